@@ -1,0 +1,38 @@
+#include "ZQ/Core/LiveObjects.h"
+
+#include <mutex>
+#include <unordered_set>
+
+namespace {
+
+// Objects are made and deleted on control threads only, never by the audio thread, so one mutex is
+// enough to keep the plug-in's instances in one host apart.
+struct LiveSet {
+    std::mutex mutex;
+    std::unordered_set<const void*> handles;
+};
+
+LiveSet& liveSet() {
+    static LiveSet set;
+    return set;
+}
+
+}  // namespace
+
+void ZQ_live_add(ZQ_Object* object) {
+    LiveSet& set = liveSet();
+    std::lock_guard lock(set.mutex);
+    set.handles.insert(object);
+}
+
+void ZQ_live_forget(ZQ_Object* object) {
+    LiveSet& set = liveSet();
+    std::lock_guard lock(set.mutex);
+    set.handles.erase(object);
+}
+
+ZQ_Object* ZQ_live_find(const void* handle) {
+    LiveSet& set = liveSet();
+    std::lock_guard lock(set.mutex);
+    return set.handles.count(handle) ? static_cast<ZQ_Object*>(const_cast<void*>(handle)) : nullptr;
+}

@@ -1,0 +1,15 @@
+// Clears a buffer every block.
+#pragma once
+
+#include "ZQ/Sound/Effect.h"
+
+class ZQ_API ZQ_Effect_Zero : public ZQ_Effect {
+public:
+    ZQ_Buffer* output = nullptr;
+
+    void process() override;
+
+    static ZQ_value m_o(ZQ_Effect_Zero* self, ZQ_value value);
+
+    static const ZQ_Option options[];
+};
