@@ -30,6 +30,7 @@ struct Word {
     int start;
     int separator;
     bool last;
+    bool lonePercent;  // a '%' that is the last character of the command
 };
 
 class Execution {
@@ -87,15 +88,20 @@ ZQ_result Execution::run() {
 
     const char* pending = kNothingPending;
     for (;;) {
-        Word word{ZQ_EMPTY, position, position, true};
+        // After the last word has been read, one more pass runs the pending option as a query.
+        Word word{ZQ_EMPTY, position, position, true, false};
+        bool finalPass = ended;
         if (!ended) {
             if (ZQ_result failure = readValue(position, word); failure != ZQ_OK) return failure;
             ended = word.last;
+            // A value, or a lone '%', that ends the text ends the command; an option word there
+            // is still to run.
+            finalPass = word.last && (word.value.given() || word.lonePercent);
         }
 
         const ZQ_result step = nothingPending(pending) ? takeObject(word) : applyOption(pending, word);
         if (step != ZQ_OK) return step;
-        if (ended) break;
+        if (finalPass) break;
 
         position = word.separator + 1;
         if (word.value.given()) {
@@ -119,7 +125,7 @@ ZQ_result Execution::readValue(int start, Word& word) {
     const char* p = text_ + start;
     if (p[0] == '%') {
         if (p[1] == 0) {
-            word = Word{ZQ_value(0, ZQ_KIND_NONE), start + 1, start + 1, true};
+            word = Word{ZQ_value(0, ZQ_KIND_NONE), start + 1, start + 1, true, true};
             return ZQ_OK;
         }
         const bool twoLetters = p[2] == ' ' || p[2] == 0;
@@ -140,25 +146,27 @@ ZQ_result Execution::readValue(int start, Word& word) {
                 value = p[1] == 'o' ? ZQ_value::ofObject(pointer) : ZQ_value::ofText(static_cast<const char*>(pointer));
             }
             if (!taken) return refuse(ZQ_ERROR_PARAM_REQUIRED, "no argument left for '%%%c'", p[1]);
-            word = Word{value, start, start + 2, p[2] == 0};
+            word = Word{value, start, start + 2, p[2] == 0, false};
             return ZQ_OK;
         }
-        // Any other '%' form: the rest of the word is read, and its value is not to be used.
+        // Any other '%' form: the rest of the word is read, and its value is not to be used. As a
+        // pending word it starts after the '%', so "%-l" stands for the option "l".
         int position = start + 2;
         ZQ_value value = ZQ_lex(text_, position);
         value.kind = ZQ_KIND_NONE;
-        word = Word{value, start + 2, position, text_[position] == 0};
+        word = Word{value, start + 1, position, text_[position] == 0, false};
         return ZQ_OK;
     }
     int position = start;
     ZQ_value value = ZQ_lex(text_, position);
     if (value.kind == ZQ_KIND_TEXT && p[0] == '-') value.kind = ZQ_KIND_EMPTY;  // an option word
-    word = Word{value, start, position, text_[position] == 0};
+    word = Word{value, start, position, text_[position] == 0, false};
     return ZQ_OK;
 }
 
 ZQ_result Execution::applyOption(const char* pending, const Word& word) {
-    const char* name = pending + 1;
+    // The option's name is the pending word without its dash (an empty rest of a '%' form has none).
+    const char* name = pending[0] ? pending + 1 : pending;
     const ZQ_Option* row = ZQ_find_option(table_, name);
     if (!row) {
         std::printf("spcpp: %s\n", text_);

@@ -1,0 +1,55 @@
+// Shared by the cfuncs tests: catching reports instead of showing them, and a scratch folder.
+#pragma once
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "ZQ_cfuncs/ZQ_cfuncs.h"
+
+struct CaughtReport {
+    std::string caption;
+    std::string text;
+};
+
+// Every report made while one of these lives is recorded in reports(); the previous catcher comes
+// back when it goes.
+class CatchReports {
+public:
+    CatchReports() : previous_(ZQ_set_report_catcher(&record)) { reports().clear(); }
+    ~CatchReports() { ZQ_set_report_catcher(previous_); }
+    CatchReports(const CatchReports&) = delete;
+    CatchReports& operator=(const CatchReports&) = delete;
+
+    static std::vector<CaughtReport>& reports() {
+        static std::vector<CaughtReport> caught;
+        return caught;
+    }
+
+private:
+    static void record(const char* caption, const char* text) { reports().push_back({caption, text}); }
+
+    ZQ_ReportCatcher previous_;
+};
+
+// A fresh empty folder, removed with everything in it at the end.
+class ScratchFolder {
+public:
+    ScratchFolder() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "zq_cfuncs_XXXXXX").string();
+        if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+    }
+    ~ScratchFolder() {
+        std::error_code ignored;
+        if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+    }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
