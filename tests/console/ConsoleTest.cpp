@@ -1,0 +1,169 @@
+// The spcpp console as users run it: a real process fed a script on its standard input.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+struct ProgramRun {
+    int status;
+    std::string out;
+};
+
+// Runs spcpp with `arguments`, its standard input read from a file holding `input`.
+ProgramRun spcpp(const std::string& input, std::vector<std::string> arguments = {}) {
+    char inputPath[] = "/tmp/spcpp-input-XXXXXX";
+    const int inputFd = mkstemp(inputPath);
+    EXPECT_GE(inputFd, 0);
+    EXPECT_EQ(write(inputFd, input.data(), input.size()), static_cast<ssize_t>(input.size()));
+    close(inputFd);
+
+    int pipeFds[2];
+    EXPECT_EQ(pipe(pipeFds), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, inputPath, O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
+    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
+
+    std::vector<char*> argv{const_cast<char*>(SPCPP_PROGRAM)};
+    for (std::string& a : arguments) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    EXPECT_EQ(posix_spawn(&pid, SPCPP_PROGRAM, &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeFds[1]);
+
+    ProgramRun run{-1, {}};
+    char chunk[4096];
+    for (ssize_t n; (n = read(pipeFds[0], chunk, sizeof chunk)) > 0;) run.out.append(chunk, n);
+    close(pipeFds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    unlink(inputPath);
+    return run;
+}
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> out;
+    std::string line;
+    for (char c : text) {
+        if (c == '\n') {
+            out.push_back(line);
+            line.clear();
+        } else {
+            line += c;
+        }
+    }
+    if (!line.empty()) out.push_back(line);
+    return out;
+}
+
+const std::string kHandle = "0x[0-9A-F]+";
+
+TEST(Console, AnswersEachCommandOnItsOwnLine) {
+    const ProgramRun run = spcpp(
+        "# a comment\n"
+        "\n"
+        "ZQ_Buffer -l 256 -l\n"
+        "   \n"
+        "ZQ_Effect_Hipass -clock 44100 -f 1000 -f\r\n"
+        "ZQ_Effect_Lopass -mode adn -mode -clock 44100.7 -clock\n");
+    EXPECT_EQ(run.status, 0);
+    const auto out = lines(run.out);
+    ASSERT_EQ(out.size(), 3u) << run.out;
+    EXPECT_TRUE(std::regex_match(out[0], std::regex(kHandle + " 256"))) << out[0];
+    EXPECT_TRUE(std::regex_match(out[1], std::regex(kHandle + " 1000"))) << out[1];
+    EXPECT_TRUE(std::regex_match(out[2], std::regex(kHandle + " adn 44100"))) << out[2];
+}
+
+TEST(Console, ReportsFailuresAndGoesOn) {
+    const ProgramRun run = spcpp(
+        "ZQ_Nothing -x\n"
+        "ZQ_Buffer -q 5\n"
+        "ZQ_Buffer -l 4 -l\n");
+    EXPECT_EQ(run.status, 1);
+    const auto out = lines(run.out);
+    ASSERT_EQ(out.size(), 5u) << run.out;
+    EXPECT_EQ(out[0], "spcpp: command 'ZQ_Nothing -x' not found");
+    EXPECT_EQ(out[1], "spcpp: ZQ_Buffer -q 5");
+    EXPECT_EQ(out[2], "spcpp: param 'q 5' not found");
+    // The buffer made before the failing option still exists, and its handle is shown.
+    EXPECT_TRUE(std::regex_match(out[3], std::regex(kHandle))) << out[3];
+    EXPECT_TRUE(std::regex_match(out[4], std::regex(kHandle + " 4"))) << out[4];
+}
+
+TEST(Console, NamesStandForHandlesAndDeletedOnesAreRefused) {
+    const ProgramRun run = spcpp(
+        "b = ZQ_Buffer -l 8\n"
+        "ZQ_Buffer $b -l\n"
+        "ZQ_Buffer $b -delete\n"
+        "ZQ_Buffer $b -l\n"
+        "ZQ_Buffer $nobody -l\n"
+        "x = ZQ_Buffer -nope\n");
+    EXPECT_EQ(run.status, 1);
+    const auto out = lines(run.out);
+    ASSERT_EQ(out.size(), 8u) << run.out;
+    const std::string handle = out[0];
+    EXPECT_TRUE(std::regex_match(handle, std::regex(kHandle)));
+    EXPECT_EQ(out[1], "8");
+    EXPECT_EQ(out[2], "spcpp: ZQ_Buffer " + handle + " -l");
+    EXPECT_EQ(out[3], "spcpp: object '" + handle + "' not found");
+    EXPECT_EQ(out[4], "spcpp: line 5: '$nobody' names no object");
+    EXPECT_EQ(out[5], "spcpp: ZQ_Buffer -nope");
+    EXPECT_EQ(out[6], "spcpp: param 'nope' not found");
+    EXPECT_TRUE(std::regex_match(out[7], std::regex(kHandle)));  // made before the failure, so named
+}
+
+TEST(Console, HostileInputNeverCrashesIt) {
+    std::string input;
+    input += std::string(70000, 'A') + "\n";                       // longer than a line may be
+    input += "ZQ_Buffer -t \xC3\xA9\xFF\x80 -l 3 -l\n";           // bytes above 127
+    input += "ZQ_Buffer  -l\nZQ_Buffer -l  \n%\n%%\n%o -l\n-\n";   // empty words, lone '%', placeholders
+    input += "ZQ_Buffer 0xFFFFFFFFFFFFFFFF -l\nZQ_Effect_Copy -i 0x10 -o 0x20\n";
+    input += "ZQ_Soundpipe current\nZQ_Effect -on 1\nZQ_Buffer -l 2147483647 -l\n";
+    input += std::string("ZQ_Buffer -t a\0b -l", 19) + "\n";
+    const ProgramRun run = spcpp(input);
+    EXPECT_EQ(run.status, 1);  // exited normally, with failures reported
+    EXPECT_THAT(run.out, testing::HasSubstr("spcpp: line 1 is longer than 65536 bytes and was not run"));
+    EXPECT_THAT(run.out, testing::HasSubstr("spcpp: no argument left for '%o'"));
+    EXPECT_THAT(run.out, testing::HasSubstr("spcpp: object '0xFFFFFFFFFFFFFFFF' not found"));
+    EXPECT_THAT(run.out, testing::HasSubstr("spcpp: object '0x10' not found"));
+    EXPECT_THAT(run.out, testing::HasSubstr("spcpp: class 'ZQ_Soundpipe' made no object"));
+    EXPECT_THAT(run.out, testing::HasSubstr("spcpp: class 'ZQ_Effect' cannot be created"));
+    EXPECT_TRUE(std::regex_search(run.out, std::regex(kHandle + " 3\n"))) << run.out;
+}
+
+TEST(Console, RunsTheDemonstrationScript) {
+    const ProgramRun run = spcpp("", {QORV_DEMO_SCRIPT});
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_THAT(run.out, testing::Not(testing::HasSubstr("spcpp:")));
+    const auto out = lines(run.out);
+    // The report names the buffers, the order of the effects and the filter's settings.
+    EXPECT_THAT(out, testing::Contains("buf_i 512"));
+    EXPECT_THAT(out, testing::Contains("lpf_buffer 512"));
+    EXPECT_THAT(out, testing::Contains("buf_o 512"));
+    EXPECT_THAT(out, testing::Contains(testing::MatchesRegex(kHandle + " " + kHandle + " 44100 1500")));
+    EXPECT_THAT(out, testing::Contains("0x0 set 1"));  // the last effect has none after it
+}
+
+TEST(Console, MissingFileFailsClearly) {
+    const ProgramRun run = spcpp("", {"/nonexistent/script.spc"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "spcpp: cannot open '/nonexistent/script.spc'\n");
+}
+
+}  // namespace
