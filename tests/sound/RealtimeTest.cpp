@@ -1,0 +1,73 @@
+// The audio thread's promise: processing a block allocates nothing. This program counts every
+// allocation made through operator new while blocks run, switches and crossfades included.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+#include "ZQ/Core/Interpreter.h"
+#include "ZQ/Sound/Buffer.h"
+#include "ZQ/Sound/Effect.h"
+#include "ZQ/Sound/Soundpipe.h"
+
+namespace {
+std::atomic<long> allocations{0};
+}
+
+void* operator new(std::size_t size) {
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) { return operator new(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    return std::malloc(size ? size : 1);
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    return std::malloc(size ? size : 1);
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+TEST(Realtime, ProcessingAllocatesNothing) {
+    static char pipeCommand[] = "ZQ_Soundpipe -bl %i -b";
+    static char bufferCommand[] = "ZQ_Buffer";
+    static char effectCommand[] = "ZQ_Effect_Copy -i %o -o %o";
+    static char filterCommand[] = "ZQ_Effect_Hipass -i %o -o %o -clock 48000 -f 300";
+    static char endCommand[] = "ZQ_Soundpipe %o -e";
+    ZQ_Soundpipe* pipe = nullptr;
+    ZQ_Buffer *in = nullptr, *mid = nullptr, *out = nullptr;
+    ZQ_Effect *first = nullptr, *filter = nullptr, *second = nullptr;
+    int32_t scratch = 0;
+    ZQ_Soundpipe::current = nullptr;
+    ASSERT_EQ(ZQ_command(pipeCommand, &pipe, 512, &scratch), ZQ_OK);
+    ZQ_command(bufferCommand, &in);
+    ZQ_command(bufferCommand, &mid);
+    ZQ_command(effectCommand, &first, in, mid);
+    ZQ_command(filterCommand, &filter, in, mid);
+    ZQ_command(bufferCommand, &out);
+    ZQ_command(effectCommand, &second, mid, out);
+    ZQ_command(endCommand, pipe, &scratch);
+    for (int i = 0; i < 512; ++i) in->primary[i] = (i * 7919 % 2001 - 1000) << 16;
+
+    const long before = allocations.load();
+    ASSERT_GT(before, 0);  // building the pipe went through the counter, so it is in place
+    for (int block = 0; block < 64; ++block) {
+        if (block % 8 == 3) filter->on = !filter->on;  // fades out and in, with resets between
+        pipe->blockLength = block % 5 == 0 ? 100 : 512;
+        pipe->process();
+        if (block == 40) pipe->reset();
+    }
+    EXPECT_EQ(allocations.load() - before, 0);
+
+    for (ZQ_Object* object : std::initializer_list<ZQ_Object*>{second, filter, first, out, mid, in, pipe}) delete object;
+}
+
+}  // namespace
