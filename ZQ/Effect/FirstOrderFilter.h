@@ -9,11 +9,12 @@
 
 // One step of the RC low-pass: z moves toward x by (x - z) * k / 2^32, rounded down. Offsetting the
 // difference by 2^31 lets one unsigned 32 x 32 -> 64 multiply do the scaling; subtracting k / 2 takes
-// the offset out again, so x == z gives exactly 0 and the state never creeps.
+// the offset out again, so x == z gives exactly 0 and the state never creeps. Adding 2^31 is a flip of
+// the top bit, and k / 2 comes off z beside the multiply: the state's path is one subtract, the
+// multiply and one add.
 inline uint32_t ZQ_lowpass_step(uint32_t z, int32_t x, uint32_t k, uint32_t halfK) {
-    const uint32_t u = static_cast<uint32_t>(x) - z + 0x80000000u;
-    const uint32_t d = static_cast<uint32_t>((static_cast<uint64_t>(u) * k) >> 32) - halfK;
-    return z + d;
+    const uint32_t u = (static_cast<uint32_t>(x) ^ 0x80000000u) - z;
+    return (z - halfK) + static_cast<uint32_t>((static_cast<uint64_t>(u) * k) >> 32);
 }
 
 class ZQ_API ZQ_FirstOrderFilter : public ZQ_Effect {
