@@ -53,8 +53,7 @@ std::vector<std::string> dialogArguments(std::string_view tool, const char* capt
 // posix_spawn rather than fork: it is safe in a multi-threaded host and copies no address space.
 bool runAndWait(const std::string& program, std::vector<std::string>& arguments) {
     std::vector<char*> argv;
-    for (std::string& argument : arguments)
-        argv.push_back(argument.data());
+    for (std::string& argument : arguments) argv.push_back(argument.data());
     argv.push_back(nullptr);
 
     pid_t child = 0;

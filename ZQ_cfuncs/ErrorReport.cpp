@@ -11,9 +11,7 @@ constexpr std::size_t reportCapacity = 4096;
 
 std::atomic<ZQ_ReportCatcher> reportCatcher{nullptr};
 
-const char* orNull(const char* text) {
-    return text != nullptr ? text : "(null)";
-}
+const char* orNull(const char* text) { return text != nullptr ? text : "(null)"; }
 
 bool environmentSet(const char* name) {
     const char* value = std::getenv(name);
@@ -51,6 +49,4 @@ void ZQ_message_box(const char* caption, const char* text) {
     if (dialogsWanted()) zq::showDesktopDialog(caption, text);
 }
 
-ZQ_ReportCatcher ZQ_set_report_catcher(ZQ_ReportCatcher catcher) {
-    return reportCatcher.exchange(catcher);
-}
+ZQ_ReportCatcher ZQ_set_report_catcher(ZQ_ReportCatcher catcher) { return reportCatcher.exchange(catcher); }

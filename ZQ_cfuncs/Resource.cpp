@@ -6,9 +6,7 @@ extern const ZQ_ResourceTable zq_module_resources __attribute__((weak));
 
 namespace {
 
-char asciiUpper(char c) {
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
+char asciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // Stored names are upper case already; only the asked-for name needs folding.
 bool sameName(const char* stored, const char* asked) {

@@ -59,7 +59,7 @@ ZQ_API const void* ZQ_resource(const char* name);
 
 // One named block of the module's resource table, generated at build time from the resource folder.
 struct ZQ_ResourceEntry {
-    const char* name;  // upper case
+    const char* name;           // upper case
     const unsigned char* data;  // aligned to 16 bytes
     std::size_t size;
 };

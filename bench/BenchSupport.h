@@ -25,8 +25,8 @@ inline void fillSignal(int32_t* samples, int32_t n, uint32_t seed = 12345u) {
 inline void reportSamples(benchmark::State& state, int64_t samplesPerIteration) {
     const int64_t samples = state.iterations() * samplesPerIteration;
     state.SetItemsProcessed(samples);
-    state.counters["per_sample"] =
-        benchmark::Counter(static_cast<double>(samples), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["per_sample"] = benchmark::Counter(
+        static_cast<double>(samples), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 }  // namespace zq_bench

@@ -19,7 +19,8 @@ constexpr uint32_t kCoefficient = 535616699u;  // what 1000 Hz at 44100 Hz must 
 // step waiting on the last state. The high-pass loop's time over this one is what the effect adds
 // around the arithmetic. Out of line and opaque to the optimiser, so it is compiled as a loop of its
 // own, like the effect's.
-__attribute__((noipa)) uint32_t bareChain(const int32_t* in, int32_t* out, int32_t n, uint32_t k, uint32_t z) {
+__attribute__((noipa)) uint32_t bareChain(const int32_t* in, int32_t* out, int32_t n, uint32_t k,
+                                          uint32_t z) {
     const uint32_t halfK = k >> 1;
     for (int32_t i = 0; i < n; ++i) {
         const uint32_t x = static_cast<uint32_t>(in[i]);
@@ -34,7 +35,8 @@ __attribute__((noipa)) uint32_t bareChain(const int32_t* in, int32_t* out, int32
 // offset goes in by flipping the top bit (equal to adding 2^31 modulo 2^32) before z is known, and
 // k / 2 is taken from z while the multiply runs. The 64-bit holder keeps the compiler from moving
 // either back onto the path. Same results bit for bit; this is the floor for this arithmetic.
-__attribute__((noipa)) uint32_t scheduledChain(const int32_t* in, int32_t* out, int32_t n, uint32_t k, uint32_t z0) {
+__attribute__((noipa)) uint32_t scheduledChain(const int32_t* in, int32_t* out, int32_t n, uint32_t k,
+                                               uint32_t z0) {
     const uint64_t k64 = k, halfK = k >> 1;
     uint64_t z = z0;
     for (int32_t i = 0; i < n; ++i) {
@@ -114,7 +116,8 @@ void BM_ScheduledChain(benchmark::State& state) {
     const auto n = static_cast<int32_t>(state.range(0));
     std::vector<int32_t> in(n), out(n), expected(n);
     zq_bench::fillSignal(in.data(), n);
-    if (scheduledChain(in.data(), out.data(), n, kCoefficient, 0) != bareChain(in.data(), expected.data(), n, kCoefficient, 0) ||
+    if (scheduledChain(in.data(), out.data(), n, kCoefficient, 0) !=
+            bareChain(in.data(), expected.data(), n, kCoefficient, 0) ||
         out != expected) {
         state.SkipWithError("the scheduled chain differs from the bare chain");
         return;

@@ -51,8 +51,8 @@ struct SignalPath {
                 ok(ZQ_command(makeHipass, static_cast<void*>(&hipass), input, middle)) &&
                 ok(ZQ_command(makeBuffer, static_cast<void*>(&output), outputName)) &&
                 ok(ZQ_command(makeCopy, static_cast<void*>(&copyOut), middle, output)) &&
-                ok(ZQ_command(endPipe, pipe, &scratch)) &&
-                ok(ZQ_command(setClock, hipass, 44100)) && ok(ZQ_command(setFrequency, hipass, 1000.0));
+                ok(ZQ_command(endPipe, pipe, &scratch)) && ok(ZQ_command(setClock, hipass, 44100)) &&
+                ok(ZQ_command(setFrequency, hipass, 1000.0));
         if (built) built = input->currentLength() == kBlock && hipass->coefficient.load() == 535616699u;
         if (built) zq_bench::fillSignal(input->primary, kBlock);
     }

@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(
-  g++ make cmake pkg-config       # the tool chain
+  g++ make cmake pkg-config clang-format  # the tool chain
   googletest libgtest-dev libgmock-dev  # tests
   libbenchmark-dev                # benchmarks
 )

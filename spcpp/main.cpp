@@ -8,9 +8,10 @@
 
 int main(int argc, char** argv) {
     if (argc > 1 && (std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "--help") == 0)) {
-        std::printf("usage: spcpp [FILE...]\n"
-                    "Runs one command per line from each FILE, or from standard input ('-' or none),\n"
-                    "and prints each command's answer. Exit status 0 when every command succeeded.\n");
+        std::printf(
+            "usage: spcpp [FILE...]\n"
+            "Runs one command per line from each FILE, or from standard input ('-' or none),\n"
+            "and prints each command's answer. Exit status 0 when every command succeeded.\n");
         return 0;
     }
     if (argc < 2) return ZQ_run_console(std::cin);

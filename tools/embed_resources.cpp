@@ -33,8 +33,7 @@ bool readFile(const std::string& path, std::string& bytes) {
     bytes.clear();
     char chunk[1 << 16];
     std::size_t got = 0;
-    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0)
-        bytes.append(chunk, got);
+    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.append(chunk, got);
     const bool ok = std::ferror(file) == 0;
     std::fclose(file);
     return ok;
@@ -102,8 +101,7 @@ void appendBytes(std::string& out, const std::string& bytes) {
 
 std::string generate(const std::vector<Resource>& resources) {
     std::size_t total = 0;
-    for (const Resource& resource : resources)
-        total += resource.bytes.size();
+    for (const Resource& resource : resources) total += resource.bytes.size();
     std::string out;
     out.reserve(total * 3 + 4096);
 

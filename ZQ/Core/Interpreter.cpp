@@ -143,7 +143,8 @@ ZQ_result Execution::readValue(int start, Word& word) {
             } else {
                 const void* pointer = nullptr;
                 taken = arguments_.nextPointer(pointer);
-                value = p[1] == 'o' ? ZQ_value::ofObject(pointer) : ZQ_value::ofText(static_cast<const char*>(pointer));
+                value = p[1] == 'o' ? ZQ_value::ofObject(pointer)
+                                    : ZQ_value::ofText(static_cast<const char*>(pointer));
             }
             if (!taken) return refuse(ZQ_ERROR_PARAM_REQUIRED, "no argument left for '%%%c'", p[1]);
             word = Word{value, start, start + 2, p[2] == 0, false};
@@ -215,7 +216,8 @@ ZQ_result Execution::takeObject(const Word& word) {
 ZQ_result Execution::createObject(const Word& word) {
     if (!table_) return refuse(ZQ_ERROR_COMMAND_NOT_FOUND, "no class named to create");
     const ZQ_Creator creator = table_[0].creator;
-    if (!creator) return refuse(ZQ_ERROR_COMMAND_NOT_FOUND, "class '%s' cannot be created", ZQ_class_name(table_));
+    if (!creator)
+        return refuse(ZQ_ERROR_COMMAND_NOT_FOUND, "class '%s' cannot be created", ZQ_class_name(table_));
 
     ZQ_specialobject = word.value.kind == ZQ_KIND_TEXT ? word.value.asText() : nullptr;
     ZQ_Object* made = creator();
@@ -246,7 +248,8 @@ ZQ_result Execution::checkOptionValue(const ZQ_Option* row, const char* name, co
         return refuse(ZQ_ERROR_COMMAND_NOT_PARAM, "param '%.*s' takes an object", n, name);
     if (value.payload == 0) return ZQ_OK;  // clears the reference
     ZQ_Object* target = ZQ_live_find(value.asObject());
-    if (!target) return refuse(ZQ_ERROR_COMMAND_NOT_FOUND, "object '0x%" PRIXPTR "' not found", value.payload);
+    if (!target)
+        return refuse(ZQ_ERROR_COMMAND_NOT_FOUND, "object '0x%" PRIXPTR "' not found", value.payload);
     if (!ZQ_table_derives(target->classTable, wanted))
         return refuse(ZQ_ERROR_COMMAND_NOT_FOUND, "object '0x%" PRIXPTR "' is not a %s", value.payload,
                       ZQ_class_name(wanted));
@@ -255,7 +258,8 @@ ZQ_result Execution::checkOptionValue(const ZQ_Option* row, const char* name, co
 
 ZQ_result Execution::writeBack(const ZQ_value& answer) {
     const void* target = nullptr;
-    if (!arguments_.nextPointer(target)) return refuse(ZQ_ERROR_PARAM_REQUIRED, "no argument left for an answer");
+    if (!arguments_.nextPointer(target))
+        return refuse(ZQ_ERROR_PARAM_REQUIRED, "no argument left for an answer");
     if (!target) return ZQ_OK;
     void* slot = const_cast<void*>(target);
     // Store exactly the width of the caller's variable of that kind.
@@ -276,8 +280,9 @@ bool Execution::appendAnswer(const ZQ_value& answer) {
         }
         case ZQ_KIND_FLOAT: {
             // Six decimals as "%f" writes them, whatever locale a host has set.
-            const auto [end, error] = std::to_chars(piece, piece + sizeof piece, static_cast<double>(answer.asFloat()),
-                                                    std::chars_format::fixed, 6);
+            const auto [end, error] =
+                std::to_chars(piece, piece + sizeof piece, static_cast<double>(answer.asFloat()),
+                              std::chars_format::fixed, 6);
             if (error != std::errc()) return appendPiece("inf", 3);
             return appendPiece(piece, end - piece);
         }
@@ -323,7 +328,8 @@ ZQ_result Execution::refuse(ZQ_result code, const char* format, ...) {
 
 ZQ_result ZQ_execute(int flags, char* text, char* result, int* capacity, ZQ_Arguments& arguments) {
     if (!text) return ZQ_ERROR_COMMAND_NOT_FOUND;
-    if ((flags & ZQ_RESULT_TEXT) && (!result || !capacity || *capacity <= 0)) return ZQ_ERROR_COMMAND_NOT_SPACE;
+    if ((flags & ZQ_RESULT_TEXT) && (!result || !capacity || *capacity <= 0))
+        return ZQ_ERROR_COMMAND_NOT_SPACE;
     return Execution(flags, text, result, capacity, arguments).run();
 }
 

@@ -31,7 +31,8 @@ constexpr std::array<uint8_t, 256> makeClasses() {
     classes['.'] = POINT;
     classes['E'] = classes['e'] = EXPONENT;  // also hex digits; the state table accepts them there
     classes['X'] = classes['x'] = HEX_MARK;
-    for (char c : {'A', 'B', 'C', 'D', 'F', 'a', 'b', 'c', 'd', 'f'}) classes[static_cast<uint8_t>(c)] = HEX_LETTER;
+    for (char c : {'A', 'B', 'C', 'D', 'F', 'a', 'b', 'c', 'd', 'f'})
+        classes[static_cast<uint8_t>(c)] = HEX_LETTER;
     classes[' '] = classes[0] = SEPARATOR;
     return classes;
 }
@@ -99,8 +100,7 @@ ZQ_value ZQ_lex(const char* text, int& position) {
             std::from_chars(skipPlus(first), last, value);
             return ZQ_value::ofFloat(value);
         }
-        default:
-            return ZQ_value::ofText(first);
+        default: return ZQ_value::ofText(first);
     }
 }
 

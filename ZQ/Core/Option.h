@@ -56,7 +56,9 @@ template <auto Handler>
 constexpr ZQ_Option ZQ_option_row(const char* name, const ZQ_Option* refersTo = nullptr) {
     return {name, &zq_detail::dispatch<Handler>, nullptr, nullptr, refersTo};
 }
-constexpr ZQ_Option ZQ_parent_row(const ZQ_Option* parent) { return {nullptr, nullptr, nullptr, parent, nullptr}; }
+constexpr ZQ_Option ZQ_parent_row(const ZQ_Option* parent) {
+    return {nullptr, nullptr, nullptr, parent, nullptr};
+}
 constexpr ZQ_Option ZQ_end_row() { return {nullptr, nullptr, nullptr, nullptr, nullptr}; }
 
 // The row of option `name` (a word) in `table` or its ancestors, or null.

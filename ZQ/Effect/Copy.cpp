@@ -29,14 +29,19 @@ void ZQ_Effect_Copy::process() {
         if (is == 1 && os == 1) {
             for (int32_t j = 0; j < n; ++j) out[j] = ZQ_combine<decltype(m)::value>(out[j], in[j]);
         } else {
-            for (int32_t j = 0; j < n; ++j) out[j * os] = ZQ_combine<decltype(m)::value>(out[j * os], in[j * is]);
+            for (int32_t j = 0; j < n; ++j)
+                out[j * os] = ZQ_combine<decltype(m)::value>(out[j * os], in[j * is]);
         }
     });
 }
 
-ZQ_value ZQ_Effect_Copy::m_i(ZQ_Effect_Copy* self, ZQ_value value) { return ZQ_buffer_option(self->input, value); }
+ZQ_value ZQ_Effect_Copy::m_i(ZQ_Effect_Copy* self, ZQ_value value) {
+    return ZQ_buffer_option(self->input, value);
+}
 
-ZQ_value ZQ_Effect_Copy::m_o(ZQ_Effect_Copy* self, ZQ_value value) { return ZQ_buffer_option(self->output, value); }
+ZQ_value ZQ_Effect_Copy::m_o(ZQ_Effect_Copy* self, ZQ_value value) {
+    return ZQ_buffer_option(self->output, value);
+}
 
 // Strides below 1 would divide by zero or walk backwards; they are ignored.
 ZQ_value ZQ_Effect_Copy::m_is(ZQ_Effect_Copy* self, ZQ_value value) {

@@ -16,4 +16,6 @@ void ZQ_Effect_Zero::process() {
     std::memset(out, 0, sizeof(int32_t) * output->currentLength());
 }
 
-ZQ_value ZQ_Effect_Zero::m_o(ZQ_Effect_Zero* self, ZQ_value value) { return ZQ_buffer_option(self->output, value); }
+ZQ_value ZQ_Effect_Zero::m_o(ZQ_Effect_Zero* self, ZQ_value value) {
+    return ZQ_buffer_option(self->output, value);
+}

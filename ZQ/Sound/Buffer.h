@@ -16,15 +16,15 @@ public:
     // Longest plane a command may ask for (64 MiB each), far beyond any block or delay line.
     static constexpr int32_t kMaxLength = 1 << 24;
 
-    int32_t length = -1;      // samples per block; -1 follows the block length of `pipe`
-    int32_t capacity = 0;     // samples allocated for each plane
+    int32_t length = -1;         // samples per block; -1 follows the block length of `pipe`
+    int32_t capacity = 0;        // samples allocated for each plane
     const char* name = nullptr;  // referenced, not copied
     int32_t* primary = nullptr;
-    int32_t* secondary = nullptr;  // directly behind `primary`, in the same allocation
-    int32_t position = 0;     // ring position for delay lines, within 0 .. capacity - 1
+    int32_t* secondary = nullptr;    // directly behind `primary`, in the same allocation
+    int32_t position = 0;            // ring position for delay lines, within 0 .. capacity - 1
     int32_t limit = kFullScale - 1;  // stored and reported only
     ZQ_Soundpipe* pipe = nullptr;    // followed while `length` is -1
-    int32_t side = 0;         // -1, 0, +1: which plane is valid and which crossfade is pending
+    int32_t side = 0;                // -1, 0, +1: which plane is valid and which crossfade is pending
     ZQ_Chain_Item membership{this};  // in the buffer list of the pipe being built at creation
 
     // Joins the pipe being built, then sizes as `-l` does (-1 follows that pipe).

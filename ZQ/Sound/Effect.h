@@ -56,9 +56,9 @@ public:
     bool ready = false;              // set by prepare; only a ready effect is processed
     // Control threads write the mode and the switch while the audio thread reads them once a block.
     std::atomic<int32_t> mode{ZQ_MODE_SET};
-    int32_t clock = 0;               // sample rate in Hz
-    bool wasOn = true;               // on-state during the previous block
-    std::atomic<bool> on{true};      // requested on-state
+    int32_t clock = 0;           // sample rate in Hz
+    bool wasOn = true;           // on-state during the previous block
+    std::atomic<bool> on{true};  // requested on-state
     ZQ_Soundpipe* pipe = nullptr;
     // This block's transition, set by the pipe before `process`: 0 steady, +1 fading in, -1 out.
     int32_t direction = 0;

@@ -149,10 +149,8 @@ TEST_F(DesktopDialogTest, RunsTheFirstToolFoundWithTheTextAsOneArgument) {
         std::filesystem::remove_all(tools_);
         std::filesystem::create_directory(tools_);
         std::filesystem::remove(log_);
-        for (const std::string& tool : c.executable)
-            addTool(tool);
-        for (const std::string& tool : c.notExecutable)
-            addTool(tool, false);
+        for (const std::string& tool : c.executable) addTool(tool);
+        for (const std::string& tool : c.notExecutable) addTool(tool, false);
 
         EXPECT_EQ(zq::showDesktopDialog(c.caption, trickyText), !c.expected.empty());
         EXPECT_EQ(recordedCall(), c.expected) << "with " << c.executable.size() << " tools";

@@ -20,8 +20,7 @@ namespace {
 
 std::string allByteValues() {
     std::string bytes;
-    for (int i = 0; i < 256; ++i)
-        bytes += static_cast<char>(i);
+    for (int i = 0; i < 256; ++i) bytes += static_cast<char>(i);
     return bytes;
 }
 
@@ -94,8 +93,7 @@ ToolRun runEmbedTool(const std::filesystem::path& folder, const std::vector<std:
     std::vector<std::string> words{ZQ_EMBED_TOOL};
     words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
-    for (std::string& word : words)
-        argv.push_back(word.data());
+    for (std::string& word : words) argv.push_back(word.data());
     argv.push_back(nullptr);
 
     posix_spawn_file_actions_t actions;

@@ -130,9 +130,9 @@ TEST(Console, NamesStandForHandlesAndDeletedOnesAreRefused) {
 
 TEST(Console, HostileInputNeverCrashesIt) {
     std::string input;
-    input += std::string(70000, 'A') + "\n";                       // longer than a line may be
+    input += std::string(70000, 'A') + "\n";                      // longer than a line may be
     input += "ZQ_Buffer -t \xC3\xA9\xFF\x80 -l 3 -l\n";           // bytes above 127
-    input += "ZQ_Buffer  -l\nZQ_Buffer -l  \n%\n%%\n%o -l\n-\n";   // empty words, lone '%', placeholders
+    input += "ZQ_Buffer  -l\nZQ_Buffer -l  \n%\n%%\n%o -l\n-\n";  // empty words, lone '%', placeholders
     input += "ZQ_Buffer 0xFFFFFFFFFFFFFFFF -l\nZQ_Effect_Copy -i 0x10 -o 0x20\n";
     input += "ZQ_Soundpipe current\nZQ_Effect -on 1\nZQ_Buffer -l 2147483647 -l\n";
     input += std::string("ZQ_Buffer -t a\0b -l", 19) + "\n";

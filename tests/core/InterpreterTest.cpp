@@ -25,7 +25,7 @@ std::string handleText(const void* object) {
 
 struct Outcome {
     ZQ_result code;
-    std::string result;  // the result text (flag 1)
+    std::string result;   // the result text (flag 1)
     std::string console;  // what the interpreter printed
 };
 
@@ -161,18 +161,22 @@ TEST_F(Interpreter, Failures) {
     } cases[] = {
         {"ZQ_Nope -x 1", ZQ_ERROR_COMMAND_NOT_FOUND, "spcpp: command 'ZQ_Nope -x 1' not found\n"},
         {"", ZQ_ERROR_COMMAND_NOT_FOUND, "spcpp: command '' not found\n"},
-        {"ZQ_Buffer -q 5 -l", ZQ_ERROR_COMMAND_NOT_PARAM, "spcpp: ZQ_Buffer -q 5 -l\nspcpp: param 'q 5 -l' not found\n"},
+        {"ZQ_Buffer -q 5 -l", ZQ_ERROR_COMMAND_NOT_PARAM,
+         "spcpp: ZQ_Buffer -q 5 -l\nspcpp: param 'q 5 -l' not found\n"},
         // A text value ends at a space; the next word is read as an option.
         {"ZQ_Buffer -t Cutoff frequency", ZQ_ERROR_COMMAND_NOT_PARAM,
          "spcpp: ZQ_Buffer -t Cutoff frequency\nspcpp: param 'requency' not found\n"},
         // An option that a derived class has is not found through the base class's name.
-        {"ZQ_Effect_Copy -f 5", ZQ_ERROR_COMMAND_NOT_PARAM, "spcpp: ZQ_Effect_Copy -f 5\nspcpp: param 'f 5' not found\n"},
-        {"ZQ_Effect -on 1", ZQ_ERROR_COMMAND_NOT_FOUND, "spcpp: ZQ_Effect -on 1\nspcpp: class 'ZQ_Effect' cannot be created\n"},
+        {"ZQ_Effect_Copy -f 5", ZQ_ERROR_COMMAND_NOT_PARAM,
+         "spcpp: ZQ_Effect_Copy -f 5\nspcpp: param 'f 5' not found\n"},
+        {"ZQ_Effect -on 1", ZQ_ERROR_COMMAND_NOT_FOUND,
+         "spcpp: ZQ_Effect -on 1\nspcpp: class 'ZQ_Effect' cannot be created\n"},
         {"%x -l", ZQ_ERROR_COMMAND_NOT_FOUND, "spcpp: %x -l\nspcpp: no class named to create\n"},
         {"%", ZQ_ERROR_COMMAND_NOT_FOUND, "spcpp: %\nspcpp: no class named to create\n"},
         {"ZQ_Soundpipe current", ZQ_ERROR_COMMAND_NOT_FOUND,
          "spcpp: ZQ_Soundpipe current\nspcpp: class 'ZQ_Soundpipe' made no object\n"},
-        {"ZQ_Buffer 0x0 -l", ZQ_ERROR_COMMAND_NOT_FOUND, "spcpp: ZQ_Buffer 0x0 -l\nspcpp: object '0x0' not found\n"},
+        {"ZQ_Buffer 0x0 -l", ZQ_ERROR_COMMAND_NOT_FOUND,
+         "spcpp: ZQ_Buffer 0x0 -l\nspcpp: object '0x0' not found\n"},
     };
     for (const Case& c : cases) {
         const Outcome o = text(c.command);
@@ -229,7 +233,8 @@ TEST_F(Interpreter, CheckedCommandsRefuseHandlesThatNameNothing) {
     } cases[] = {
         {"ZQ_Buffer 0x1234 -l", ZQ_ERROR_COMMAND_NOT_FOUND, "object '0x1234' not found"},
         {"ZQ_Buffer 5 -l", ZQ_ERROR_COMMAND_NOT_FOUND, "object '0x5' not found"},
-        {"ZQ_Buffer " + filter + " -l", ZQ_ERROR_COMMAND_NOT_FOUND, "object '" + filter + "' is not a ZQ_Buffer"},
+        {"ZQ_Buffer " + filter + " -l", ZQ_ERROR_COMMAND_NOT_FOUND,
+         "object '" + filter + "' is not a ZQ_Buffer"},
         {"ZQ_Effect_Hipass " + filter + " -i " + filter, ZQ_ERROR_COMMAND_NOT_FOUND,
          "object '" + filter + "' is not a ZQ_Buffer"},
         {"ZQ_Effect_Hipass " + filter + " -o 0x99", ZQ_ERROR_COMMAND_NOT_FOUND, "object '0x99' not found"},
@@ -268,10 +273,24 @@ TEST_F(Interpreter, PlaceholderArgumentsMustHaveTheirType) {
 
 TEST_F(Interpreter, SurvivesMalformedText) {
     // None of these may crash; each answers with some code and leaves the interpreter usable.
-    const char* inputs[] = {"  ", " ZQ_Buffer", "ZQ_Buffer  -l", "ZQ_Buffer -l  5", "ZQ_Buffer -", "ZQ_Buffer - 5",
-                            "ZQ_Buffer -l %", "ZQ_Buffer %", "ZQ_Buffer -l %ix", "ZQ_Buffer -l %%", "%%",
-                            "ZQ_Buffer -l 5 -", "ZQ_Buffer \xFF\xFE -l", "ZQ_Buffer -\x80", "ZQ_Buffer -l -l -l 1e99",
-                            "ZQ_Buffer -l 99999999999 -l", "ZQ_Buffer -l -7 -l", "ZQ_Buffer -l 2147483647 -l"};
+    const char* inputs[] = {"  ",
+                            " ZQ_Buffer",
+                            "ZQ_Buffer  -l",
+                            "ZQ_Buffer -l  5",
+                            "ZQ_Buffer -",
+                            "ZQ_Buffer - 5",
+                            "ZQ_Buffer -l %",
+                            "ZQ_Buffer %",
+                            "ZQ_Buffer -l %ix",
+                            "ZQ_Buffer -l %%",
+                            "%%",
+                            "ZQ_Buffer -l 5 -",
+                            "ZQ_Buffer \xFF\xFE -l",
+                            "ZQ_Buffer -\x80",
+                            "ZQ_Buffer -l -l -l 1e99",
+                            "ZQ_Buffer -l 99999999999 -l",
+                            "ZQ_Buffer -l -7 -l",
+                            "ZQ_Buffer -l 2147483647 -l"};
     for (const char* input : inputs) {
         const Outcome o = checked(input);
         SCOPED_TRACE(input);

@@ -31,23 +31,22 @@ TEST_P(LexNumbers, KindAndPayload) {
 INSTANTIATE_TEST_SUITE_P(
     Words, LexNumbers,
     testing::Values(NumberCase{"0", ZQ_KIND_INT, 0}, NumberCase{"42", ZQ_KIND_INT, 42},
-                    NumberCase{"4294967295", ZQ_KIND_INT, 0xFFFFFFFFu}, NumberCase{"-42", ZQ_KIND_INT, 0xFFFFFFD6u},
-                    NumberCase{"+42", ZQ_KIND_INT, 42}, NumberCase{"007", ZQ_KIND_INT, 7},
-                    NumberCase{"-2147483648", ZQ_KIND_INT, 0x80000000u},
-                    NumberCase{"0x00A57BBD", ZQ_KIND_OBJECT, 0x00A57BBD}, NumberCase{"0xe", ZQ_KIND_OBJECT, 14},
-                    NumberCase{"0XE", ZQ_KIND_OBJECT, 14},
+                    NumberCase{"4294967295", ZQ_KIND_INT, 0xFFFFFFFFu},
+                    NumberCase{"-42", ZQ_KIND_INT, 0xFFFFFFD6u}, NumberCase{"+42", ZQ_KIND_INT, 42},
+                    NumberCase{"007", ZQ_KIND_INT, 7}, NumberCase{"-2147483648", ZQ_KIND_INT, 0x80000000u},
+                    NumberCase{"0x00A57BBD", ZQ_KIND_OBJECT, 0x00A57BBD},
+                    NumberCase{"0xe", ZQ_KIND_OBJECT, 14}, NumberCase{"0XE", ZQ_KIND_OBJECT, 14},
                     NumberCase{"0x7FFE12345678ABCD", ZQ_KIND_OBJECT, 0x7FFE12345678ABCDull},
                     NumberCase{"0x1F -l 5", ZQ_KIND_OBJECT, 0x1F},
                     // Beyond 64 bits a handle reads as none at all.
-                    NumberCase{"0x1234567890ABCDEF1", ZQ_KIND_OBJECT, 0},
-                    NumberCase{"0x", ZQ_KIND_TEXT, 0}, NumberCase{"0x1G", ZQ_KIND_TEXT, 0},
-                    NumberCase{"1e", ZQ_KIND_TEXT, 0}, NumberCase{"1e+", ZQ_KIND_TEXT, 0},
-                    NumberCase{"1x", ZQ_KIND_TEXT, 0}, NumberCase{"+", ZQ_KIND_TEXT, 0},
-                    NumberCase{"-", ZQ_KIND_TEXT, 0}, NumberCase{"Tahoma", ZQ_KIND_TEXT, 0},
-                    NumberCase{"%o", ZQ_KIND_TEXT, 0}, NumberCase{"50%", ZQ_KIND_TEXT, 0},
-                    NumberCase{"a-b", ZQ_KIND_TEXT, 0}, NumberCase{"-bl", ZQ_KIND_TEXT, 0},
-                    NumberCase{"a\tb", ZQ_KIND_TEXT, 0}, NumberCase{"\xC3\xA9t\xC3\xA9", ZQ_KIND_TEXT, 0},
-                    NumberCase{"12\xFF", ZQ_KIND_TEXT, 0}));
+                    NumberCase{"0x1234567890ABCDEF1", ZQ_KIND_OBJECT, 0}, NumberCase{"0x", ZQ_KIND_TEXT, 0},
+                    NumberCase{"0x1G", ZQ_KIND_TEXT, 0}, NumberCase{"1e", ZQ_KIND_TEXT, 0},
+                    NumberCase{"1e+", ZQ_KIND_TEXT, 0}, NumberCase{"1x", ZQ_KIND_TEXT, 0},
+                    NumberCase{"+", ZQ_KIND_TEXT, 0}, NumberCase{"-", ZQ_KIND_TEXT, 0},
+                    NumberCase{"Tahoma", ZQ_KIND_TEXT, 0}, NumberCase{"%o", ZQ_KIND_TEXT, 0},
+                    NumberCase{"50%", ZQ_KIND_TEXT, 0}, NumberCase{"a-b", ZQ_KIND_TEXT, 0},
+                    NumberCase{"-bl", ZQ_KIND_TEXT, 0}, NumberCase{"a\tb", ZQ_KIND_TEXT, 0},
+                    NumberCase{"\xC3\xA9t\xC3\xA9", ZQ_KIND_TEXT, 0}, NumberCase{"12\xFF", ZQ_KIND_TEXT, 0}));
 
 struct FloatCase {
     const char* text;
@@ -64,10 +63,11 @@ TEST_P(LexFloats, ReadAsFloat) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Words, LexFloats,
-                         testing::Values(FloatCase{"3.", 3.0f}, FloatCase{".5", 0.5f}, FloatCase{"-.5", -0.5f},
-                                         FloatCase{"2E3", 2000.0f}, FloatCase{"1e5", 100000.0f},
-                                         FloatCase{"1.5e-3", 1.5e-3f}, FloatCase{"0e5", 0.0f},
-                                         FloatCase{"+2.5", 2.5f}, FloatCase{"44100.7", 44100.7f},
+                         testing::Values(FloatCase{"3.", 3.0f}, FloatCase{".5", 0.5f},
+                                         FloatCase{"-.5", -0.5f}, FloatCase{"2E3", 2000.0f},
+                                         FloatCase{"1e5", 100000.0f}, FloatCase{"1.5e-3", 1.5e-3f},
+                                         FloatCase{"0e5", 0.0f}, FloatCase{"+2.5", 2.5f},
+                                         FloatCase{"44100.7", 44100.7f},
                                          // No digits at all: a float of value 0.
                                          FloatCase{".", 0.0f}, FloatCase{"-.", 0.0f}));
 
@@ -100,9 +100,14 @@ TEST(WordEqual, EndsAtSpaceOrZero) {
         const char* b;
         bool equal;
     } cases[] = {
-        {"delete", "delete -x", true}, {"delete", "deletex", false}, {"delete", "Delete", false},
-        {"delete -x", "delete", true}, {"", "", true},                {"", " x", true},
-        {"", "x", false},              {"dele", "delete", false},
+        {"delete", "delete -x", true},
+        {"delete", "deletex", false},
+        {"delete", "Delete", false},
+        {"delete -x", "delete", true},
+        {"", "", true},
+        {"", " x", true},
+        {"", "x", false},
+        {"dele", "delete", false},
     };
     for (const Case& c : cases) EXPECT_EQ(ZQ_word_equal(c.a, c.b), c.equal) << c.a << " / " << c.b;
 }
@@ -116,7 +121,8 @@ TEST(Value, TruncatedInt) {
     EXPECT_TRUE(ZQ_value::ofInt(-5).truncatedInt(out));
     EXPECT_EQ(out, -5);
     out = 7;
-    for (float f : {1e20f, -1e20f, 2147483648.0f, __builtin_nanf("")}) EXPECT_FALSE(ZQ_value::ofFloat(f).truncatedInt(out));
+    for (float f : {1e20f, -1e20f, 2147483648.0f, __builtin_nanf("")})
+        EXPECT_FALSE(ZQ_value::ofFloat(f).truncatedInt(out));
     EXPECT_FALSE(ZQ_EMPTY.truncatedInt(out));
     EXPECT_FALSE(ZQ_value::ofText("5").truncatedInt(out));
     EXPECT_EQ(out, 7);

@@ -88,9 +88,7 @@ struct LengthRejected {
     int32_t length;
 };
 
-void PrintTo(const LengthRejected& row, std::ostream* os) {
-    *os << row.label;
-}
+void PrintTo(const LengthRejected& row, std::ostream* os) { *os << row.label; }
 
 class BufferRejectsLength : public PipeFixture, public ::testing::WithParamInterface<LengthRejected> {};
 
@@ -181,9 +179,7 @@ struct Crossfade {
     Samples blended;
 };
 
-void PrintTo(const Crossfade& row, std::ostream* os) {
-    *os << row.label;
-}
+void PrintTo(const Crossfade& row, std::ostream* os) { *os << row.label; }
 
 class BufferCrossfade : public PipeFixture, public ::testing::WithParamInterface<Crossfade> {};
 

@@ -136,9 +136,7 @@ struct WorkedExample {
     Samples output;
 };
 
-void PrintTo(const WorkedExample& row, std::ostream* os) {
-    *os << row.className;
-}
+void PrintTo(const WorkedExample& row, std::ostream* os) { *os << row.className; }
 
 class FilterStep : public FilterTest, public ::testing::WithParamInterface<WorkedExample> {};
 
@@ -175,9 +173,7 @@ struct SmallInput {
     int32_t sample;
 };
 
-void PrintTo(const SmallInput& row, std::ostream* os) {
-    *os << row.label;
-}
+void PrintTo(const SmallInput& row, std::ostream* os) { *os << row.label; }
 
 class HipassSmallInput : public FilterTest, public ::testing::WithParamInterface<SmallInput> {};
 
@@ -198,9 +194,7 @@ struct Unconfigured {
     const char* command;
 };
 
-void PrintTo(const Unconfigured& row, std::ostream* os) {
-    *os << row.label;
-}
+void PrintTo(const Unconfigured& row, std::ostream* os) { *os << row.label; }
 
 class HipassWithoutCoefficient : public FilterTest, public ::testing::WithParamInterface<Unconfigured> {};
 
@@ -228,9 +222,7 @@ struct ModeRow {
     Samples output;
 };
 
-void PrintTo(const ModeRow& row, std::ostream* os) {
-    *os << row.mode;
-}
+void PrintTo(const ModeRow& row, std::ostream* os) { *os << row.mode; }
 
 class LopassMode : public FilterTest, public ::testing::WithParamInterface<ModeRow> {};
 
@@ -260,9 +252,7 @@ struct SelfCopy {
     Samples result;
 };
 
-void PrintTo(const SelfCopy& row, std::ostream* os) {
-    *os << row.mode;
-}
+void PrintTo(const SelfCopy& row, std::ostream* os) { *os << row.mode; }
 
 class CopyOntoItself : public FilterTest, public ::testing::WithParamInterface<SelfCopy> {};
 
@@ -285,15 +275,12 @@ TEST_F(FilterTest, CopyWithInputStrideTwoFrom512WritesHalfTheBlock) {
     auto* copy = make<ZQ_Effect_Copy>("ZQ_Effect_Copy -i %o -o %o -is 2", in, out);
     EXPECT_EQ(2, askInt("%o -is", copy));
     EXPECT_EQ(1, askInt("%o -os", copy));
-    for (int32_t i = 0; i < 512; ++i)
-        in->primary[i] = 1000 + i;
+    for (int32_t i = 0; i < 512; ++i) in->primary[i] = 1000 + i;
     fill(out->primary, Samples(512, -7));
     pipe->process();
     const Samples result = primaryOf(out);
-    for (int32_t j = 0; j < 256; ++j)
-        ASSERT_EQ(1000 + 2 * j, result[j]) << "sample " << j;
-    for (int32_t j = 256; j < 512; ++j)
-        ASSERT_EQ(-7, result[j]) << "sample " << j;
+    for (int32_t j = 0; j < 256; ++j) ASSERT_EQ(1000 + 2 * j, result[j]) << "sample " << j;
+    for (int32_t j = 256; j < 512; ++j) ASSERT_EQ(-7, result[j]) << "sample " << j;
 }
 
 struct StrideRow {
@@ -305,9 +292,7 @@ struct StrideRow {
     Samples output;  // -7 where nothing was written
 };
 
-void PrintTo(const StrideRow& row, std::ostream* os) {
-    *os << row.label;
-}
+void PrintTo(const StrideRow& row, std::ostream* os) { *os << row.label; }
 
 class CopyStride : public FilterTest, public ::testing::WithParamInterface<StrideRow> {};
 
@@ -319,8 +304,7 @@ TEST_P(CopyStride, WritesOnlyWithinOutput) {
     in = makeBuffer(row.inLength);
     out = makeBuffer(row.outLength);
     make<ZQ_Effect>("ZQ_Effect_Copy -i %o -o %o -is %i -os %i", in, out, row.inStride, row.outStride);
-    for (int32_t i = 0; i < row.inLength; ++i)
-        in->primary[i] = 10 + i;
+    for (int32_t i = 0; i < row.inLength; ++i) in->primary[i] = 10 + i;
     fill(out->primary, Samples(row.outLength, -7));
     fill(out->secondary, Samples(row.outLength, -9));
     pipe->process();

@@ -25,8 +25,7 @@ protected:
 
     void TearDown() override {
         // Newest first, so members go before the pipe they were made in.
-        for (auto it = owned_.rbegin(); it != owned_.rend(); ++it)
-            delete *it;
+        for (auto it = owned_.rbegin(); it != owned_.rend(); ++it) delete *it;
         owned_.clear();
         ZQ_Soundpipe::current = nullptr;
     }

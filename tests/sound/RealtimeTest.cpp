@@ -67,7 +67,8 @@ TEST(Realtime, ProcessingAllocatesNothing) {
     }
     EXPECT_EQ(allocations.load() - before, 0);
 
-    for (ZQ_Object* object : std::initializer_list<ZQ_Object*>{second, filter, first, out, mid, in, pipe}) delete object;
+    for (ZQ_Object* object : std::initializer_list<ZQ_Object*>{second, filter, first, out, mid, in, pipe})
+        delete object;
 }
 
 }  // namespace

@@ -165,9 +165,7 @@ struct ModeWord {
     const char* reported;  // starting from "sub"
 };
 
-void PrintTo(const ModeWord& row, std::ostream* os) {
-    *os << '"' << row.word << '"';
-}
+void PrintTo(const ModeWord& row, std::ostream* os) { *os << '"' << row.word << '"'; }
 
 class EffectMode : public PipeFixture, public ::testing::WithParamInterface<ModeWord> {};
 
