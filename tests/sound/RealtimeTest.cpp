@@ -1,6 +1,12 @@
-// The audio thread's promise: processing a block allocates nothing. This program counts every
-// allocation made through operator new while blocks run, switches and crossfades included.
+// The audio thread's promise: processing a block allocates nothing and calls into the kernel for
+// nothing. This program counts every allocation made through operator new while blocks run, and runs
+// blocks in a child that the kernel kills at its first system call other than read, write and exit.
 #include <gtest/gtest.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdlib>
@@ -36,39 +42,68 @@ void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
-TEST(Realtime, ProcessingAllocatesNothing) {
-    static char pipeCommand[] = "ZQ_Soundpipe -bl %i -b";
-    static char bufferCommand[] = "ZQ_Buffer";
-    static char effectCommand[] = "ZQ_Effect_Copy -i %o -o %o";
-    static char filterCommand[] = "ZQ_Effect_Hipass -i %o -o %o -clock 48000 -f 300";
-    static char endCommand[] = "ZQ_Soundpipe %o -e";
+// The product's path: copy, high-pass, copy, with a block of varied samples in the input.
+class ProductPath : public testing::Test {
+protected:
+    void SetUp() override {
+        static char pipeCommand[] = "ZQ_Soundpipe -bl %i -b";
+        static char bufferCommand[] = "ZQ_Buffer";
+        static char effectCommand[] = "ZQ_Effect_Copy -i %o -o %o";
+        static char filterCommand[] = "ZQ_Effect_Hipass -i %o -o %o -clock 48000 -f 300";
+        static char endCommand[] = "ZQ_Soundpipe %o -e";
+        int32_t scratch = 0;
+        ZQ_Soundpipe::current = nullptr;
+        ASSERT_EQ(ZQ_command(pipeCommand, &pipe, 512, &scratch), ZQ_OK);
+        ZQ_command(bufferCommand, &in);
+        ZQ_command(bufferCommand, &mid);
+        ZQ_command(effectCommand, &first, in, mid);
+        ZQ_command(filterCommand, &filter, in, mid);
+        ZQ_command(bufferCommand, &out);
+        ZQ_command(effectCommand, &second, mid, out);
+        ZQ_command(endCommand, pipe, &scratch);
+        for (int i = 0; i < 512; ++i) in->primary[i] = (i * 7919 % 2001 - 1000) << 16;
+    }
+
+    void TearDown() override {
+        for (ZQ_Object* object : std::initializer_list<ZQ_Object*>{second, filter, first, out, mid, in, pipe})
+            delete object;
+    }
+
+    // Blocks of both lengths, the filter switched off and on (fades and resets) and a pipe reset.
+    void runBlocks() {
+        for (int block = 0; block < 64; ++block) {
+            if (block % 8 == 3) filter->on = !filter->on;
+            pipe->blockLength = block % 5 == 0 ? 100 : 512;
+            pipe->process();
+            if (block == 40) pipe->reset();
+        }
+    }
+
     ZQ_Soundpipe* pipe = nullptr;
     ZQ_Buffer *in = nullptr, *mid = nullptr, *out = nullptr;
     ZQ_Effect *first = nullptr, *filter = nullptr, *second = nullptr;
-    int32_t scratch = 0;
-    ZQ_Soundpipe::current = nullptr;
-    ASSERT_EQ(ZQ_command(pipeCommand, &pipe, 512, &scratch), ZQ_OK);
-    ZQ_command(bufferCommand, &in);
-    ZQ_command(bufferCommand, &mid);
-    ZQ_command(effectCommand, &first, in, mid);
-    ZQ_command(filterCommand, &filter, in, mid);
-    ZQ_command(bufferCommand, &out);
-    ZQ_command(effectCommand, &second, mid, out);
-    ZQ_command(endCommand, pipe, &scratch);
-    for (int i = 0; i < 512; ++i) in->primary[i] = (i * 7919 % 2001 - 1000) << 16;
+};
 
+TEST_F(ProductPath, ProcessingAllocatesNothing) {
     const long before = allocations.load();
     ASSERT_GT(before, 0);  // building the pipe went through the counter, so it is in place
-    for (int block = 0; block < 64; ++block) {
-        if (block % 8 == 3) filter->on = !filter->on;  // fades out and in, with resets between
-        pipe->blockLength = block % 5 == 0 ? 100 : 512;
-        pipe->process();
-        if (block == 40) pipe->reset();
-    }
+    runBlocks();
     EXPECT_EQ(allocations.load() - before, 0);
+}
 
-    for (ZQ_Object* object : std::initializer_list<ZQ_Object*>{second, filter, first, out, mid, in, pipe})
-        delete object;
+TEST_F(ProductPath, ProcessingMakesNoSystemCalls) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Strict mode allows read, write, exit and sigreturn only; anything else is SIGKILL.
+        if (prctl(PR_SET_SECCOMP, SECCOMP_MODE_STRICT) != 0) syscall(SYS_exit, 2);
+        runBlocks();
+        syscall(SYS_exit, 0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 }  // namespace
