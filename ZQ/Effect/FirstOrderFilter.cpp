@@ -1,5 +1,6 @@
 #include "ZQ/Effect/FirstOrderFilter.h"
 
+#include <algorithm>
 #include <cmath>
 
 bool ZQ_FirstOrderFilter::coefficientFor(int32_t frequency, int32_t clock, uint32_t& coefficient) {
@@ -21,6 +22,13 @@ void ZQ_FirstOrderFilter::recompute() {
 }
 
 void ZQ_FirstOrderFilter::clockChanged() { recompute(); }
+
+ZQ_FirstOrderFilter::Block ZQ_FirstOrderFilter::block() {
+    int32_t* out = samples(output);
+    const int32_t* in = samples(input);
+    if (!out || !in) return {out, in, 0};
+    return {out, in, std::min(input->currentLength(), output->currentLength())};
+}
 
 ZQ_value ZQ_buffer_option(ZQ_Buffer*& reference, const ZQ_value& value) {
     if (value.kind == ZQ_KIND_OBJECT) reference = static_cast<ZQ_Buffer*>(value.asObject());

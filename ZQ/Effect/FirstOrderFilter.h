@@ -38,6 +38,13 @@ public:
 
 protected:
     void recompute();
+    struct Block {
+        int32_t* out;
+        const int32_t* in;
+        int32_t n;  // 0 unless both buffers have planes
+    };
+    // This block's planes, the output fetched first, and the samples to run.
+    Block block();
 };
 
 // Sets a buffer reference from an object value and answers it; other kinds leave it as it is.

@@ -1,7 +1,5 @@
 #include "ZQ/Effect/Hipass.h"
 
-#include <algorithm>
-
 const ZQ_Option ZQ_Effect_Hipass::options[] = {
     ZQ_creator_row<ZQ_Effect_Hipass>(),
     ZQ_option_row<&ZQ_FirstOrderFilter::m_i>("i", ZQ_Buffer::options),
@@ -11,10 +9,7 @@ const ZQ_Option ZQ_Effect_Hipass::options[] = {
 };
 
 void ZQ_Effect_Hipass::process() {
-    int32_t* out = samples(output);
-    const int32_t* in = samples(input);
-    if (!out || !in) return;
-    const int32_t n = std::min(input->currentLength(), output->currentLength());
+    const auto [out, in, n] = block();
 
     // A new cutoff applies from the next block: the coefficient is read once.
     const uint32_t k = coefficient.load(std::memory_order_relaxed);

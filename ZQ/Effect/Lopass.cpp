@@ -1,7 +1,5 @@
 #include "ZQ/Effect/Lopass.h"
 
-#include <algorithm>
-
 const ZQ_Option ZQ_Effect_Lopass::options[] = {
     ZQ_creator_row<ZQ_Effect_Lopass>(),
     ZQ_option_row<&ZQ_FirstOrderFilter::m_i>("i", ZQ_Buffer::options),
@@ -11,10 +9,7 @@ const ZQ_Option ZQ_Effect_Lopass::options[] = {
 };
 
 void ZQ_Effect_Lopass::process() {
-    int32_t* out = samples(output);
-    const int32_t* in = samples(input);
-    if (!out || !in) return;
-    const int32_t n = std::min(input->currentLength(), output->currentLength());
+    const auto [out, in, n] = block();
 
     const uint32_t k = coefficient.load(std::memory_order_relaxed);
     const uint32_t halfK = k >> 1;
