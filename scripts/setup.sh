@@ -6,6 +6,7 @@ packages=(
   g++ make cmake pkg-config clang-format  # the tool chain
   googletest libgtest-dev libgmock-dev  # tests
   libbenchmark-dev                # benchmarks
+  libpng-dev libcairo2-dev        # picture tools and the product's art
 )
 
 missing=()
