@@ -40,9 +40,9 @@ void ZQ_Vid::draw_frame(uint32_t frame, ZQ_Pic_Base<ZQ_Pix_A32>& target, int32_t
             const ZQ_Pix_A32* tile = tileOf(frame, bx, by);
             const int32_t left = std::max(clipped.left, 4 * bx), right = std::min(clipped.right, 4 * bx + 4);
             for (int32_t py = top; py < bottom; ++py) {
-                const ZQ_Pix_A32* from = tile + 4 * (py - 4 * by) - 4 * bx;
-                ZQ_Pix_A32* to = target.row(y + py - clipped.top) + x - clipped.left;
-                for (int32_t px = left; px < right; ++px) ZQ_blend_pixel(to[px], from[px]);
+                const ZQ_Pix_A32* from = tile + 4 * (py - 4 * by) + (left - 4 * bx);
+                ZQ_Pix_A32* to = target.row(y + py - clipped.top) + (x + left - clipped.left);
+                for (int32_t i = 0; i < right - left; ++i) ZQ_blend_pixel(to[i], from[i]);
             }
         }
     }

@@ -728,7 +728,7 @@ TEST(Tool, RefusesBadInputAndKeepsTheOutput) {
         const ToolRun run = zqpicRun(c.arguments);
         EXPECT_EQ(run.exitCode, 1);
         EXPECT_EQ(run.out, "");
-        EXPECT_EQ(run.errors.rfind(c.error, 0), 0u) << run.errors;
+        EXPECT_EQ(run.errors.rfind(c.error, 0), 0u) << run.errors << "expected: " << c.error;
         EXPECT_EQ(slurp(out), "keep");
         std::size_t files = 0;
         for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
