@@ -2,7 +2,7 @@
 # Builds the benchmarks with the project's normal optimised flags into build-bench/ and runs them.
 #   scripts/bench.sh                      all benchmarks, 5 repetitions each, medians shown
 #   scripts/bench.sh --benchmark_filter=Hipass   any Google Benchmark options instead
-#   ZQ_BENCH_BUILD_TYPE=Release scripts/bench.sh  -O3 instead of the default RelWithDebInfo (-O2)
+#   ZQ_BENCH_BUILD_TYPE=Release scripts/bench.sh  the same -O3 without debug information
 set -eu
 
 root=$(cd "$(dirname "$0")/.." && pwd)

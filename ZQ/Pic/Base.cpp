@@ -1,5 +1,6 @@
 #include "ZQ/Pic/Base.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -57,10 +58,11 @@ void ZQ_Pic_Base<TPix>::blend(ZQ_Pic_Base& target, int32_t x, int32_t y, const Z
     for (int32_t dy = 0; dy < rect.height(); ++dy) {
         const TPix* from = row(sourceRow);
         TPix* to = target.row(y + dy) + x;
-        int32_t sx = firstColumn;
-        for (int32_t dx = 0; dx < columns; ++dx) {
-            ZQ_blend_pixel(to[dx], from[sx]);
-            if (++sx == width) sx = 0;
+        // Runs up to the picture's right edge, then again from its left: the inner loop has no wrap.
+        for (int32_t done = 0, sx = firstColumn; done < columns; sx = 0) {
+            const int32_t run = std::min(columns - done, width - sx);
+            for (int32_t i = 0; i < run; ++i) ZQ_blend_pixel(to[done + i], from[sx + i]);
+            done += run;
         }
         if (++sourceRow == height) sourceRow = 0;
     }

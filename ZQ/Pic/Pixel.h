@@ -23,12 +23,19 @@ static_assert(sizeof(ZQ_Pix_A32) == 4);
 // Blends one source pixel onto a destination: each channel, alpha included, moves toward the source by
 // (s - d) * a / 256 with an arithmetic shift, so it rounds toward minus infinity. Alpha 0 changes
 // nothing; alpha 255 stops one step short of a brighter source.
-inline void ZQ_blend_pixel(ZQ_Pix_A32& d, ZQ_Pix_A32 s) {
-    const int32_t a = s.a;
-    d.b = static_cast<uint8_t>(d.b + (((s.b - d.b) * a) >> 8));
-    d.g = static_cast<uint8_t>(d.g + (((s.g - d.g) * a) >> 8));
-    d.r = static_cast<uint8_t>(d.r + (((s.r - d.r) * a) >> 8));
-    d.a = static_cast<uint8_t>(d.a + (((s.a - d.a) * a) >> 8));
+//
+// d + floor((s - d) * a / 256) equals floor((d * (256 - a) + s * a) / 256), which never goes below 0
+// nor above 65280, so two channels at a time fit the 16-bit halves of a 32-bit word without carries.
+inline void ZQ_blend_pixel(ZQ_Pix_A32& destination, ZQ_Pix_A32 source) {
+    uint32_t d, s;
+    __builtin_memcpy(&d, &destination, 4);
+    __builtin_memcpy(&s, &source, 4);
+    const uint32_t a = s >> 24, keep = 256 - a;
+    const uint32_t blueRed = (((d & 0x00FF00FFu) * keep + (s & 0x00FF00FFu) * a) >> 8) & 0x00FF00FFu;
+    const uint32_t greenAlpha =
+        (((d >> 8) & 0x00FF00FFu) * keep + ((s >> 8) & 0x00FF00FFu) * a) & 0xFF00FF00u;
+    const uint32_t result = blueRed | greenAlpha;
+    __builtin_memcpy(&destination, &result, 4);
 }
 
 // Left, top, right, bottom; right and bottom are exclusive.

@@ -37,6 +37,22 @@ TEST(Blend, ChannelArithmetic) {
     }
 }
 
+// The word-wide blend against the per-channel rule, for every source, destination and alpha, in each
+// of the four channel positions.
+TEST(Blend, EveryValueOfEveryChannel) {
+    for (int a = 0; a < 256; ++a)
+        for (int s = 0; s < 256; ++s)
+            for (int d = 0; d < 256; ++d) {
+                const int channel = d + (((s - d) * a) >> 8);
+                ZQ_Pix_A32 dst = px(uint8_t(d), uint8_t(255 - d), uint8_t(d), uint8_t(d));
+                ZQ_blend_pixel(dst, px(uint8_t(s), uint8_t(255 - s), uint8_t(s), uint8_t(a)));
+                const int alpha = d + (((a - d) * a) >> 8);
+                const int inverse = (255 - d) + ((((255 - s) - (255 - d)) * a) >> 8);
+                if (dst.b != channel || dst.r != channel || dst.g != inverse || dst.a != alpha)
+                    FAIL() << "s " << s << " d " << d << " a " << a;
+            }
+}
+
 TEST(Pixel, WordLayoutIsAARRGGBB) {
     const ZQ_Pix_A32 p = px(0x11, 0x22, 0x33, 0x44);
     EXPECT_EQ(p.word(), 0x44332211u);
