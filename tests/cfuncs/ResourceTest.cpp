@@ -1,9 +1,6 @@
 #include <dlfcn.h>
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 
 #include <cstdint>
 #include <fstream>
@@ -13,8 +10,8 @@
 
 #include "TestSupport.h"
 #include "ZQ_cfuncs/ZQ_cfuncs.h"
+#include "tests/support/Program.h"
 
-extern char** environ;
 
 namespace {
 
@@ -82,32 +79,9 @@ TEST(Module, HandleIsTheLoadAddressOfThisProgram) {
     EXPECT_EQ(hInstance, info.dli_fbase);
 }
 
-// zq_embed_resources run as the build runs it, with its standard error kept.
-struct ToolRun {
-    int exitCode;
-    std::string errors;
-};
-
-ToolRun runEmbedTool(const std::filesystem::path& folder, const std::vector<std::string>& arguments) {
-    const std::string errorsPath = (folder / "errors.txt").string();
-    std::vector<std::string> words{ZQ_EMBED_TOOL};
-    words.insert(words.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& word : words) argv.push_back(word.data());
-    argv.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 2, errorsPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t child = 0;
-    const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) return {-1, "cannot start " + words[0]};
-    int status = 0;
-    waitpid(child, &status, 0);
-    std::ifstream in(errorsPath);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1,
-            std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>())};
+// zq_embed_resources run as the build runs it.
+zq_test::ProgramRun runEmbedTool(const std::vector<std::string>& arguments) {
+    return zq_test::runProgram(ZQ_EMBED_TOOL, arguments);
 }
 
 TEST(EmbedTool, RejectsFilesThatCannotBecomeResources) {
@@ -138,7 +112,7 @@ TEST(EmbedTool, RejectsFilesThatCannotBecomeResources) {
             }
             arguments.push_back(path.string());
         }
-        const ToolRun run = runEmbedTool(folder.path(), arguments);
+        const zq_test::ProgramRun run = runEmbedTool(arguments);
         const std::string context = "files starting " + c.files[0];
         EXPECT_EQ(run.exitCode, c.exitCode) << context << ": " << run.errors;
         EXPECT_NE(run.errors.find(c.errorMentions), std::string::npos) << context << ": " << run.errors;
@@ -152,15 +126,15 @@ TEST(EmbedTool, RewritesTheTableOnlyWhenItChanges) {
     const auto input = folder.path() / "knob.dat";
     const auto output = folder.path() / "out.cpp";
     std::ofstream(input) << "one";
-    ASSERT_EQ(runEmbedTool(folder.path(), {output.string(), input.string()}).exitCode, 0);
+    ASSERT_EQ(runEmbedTool({output.string(), input.string()}).exitCode, 0);
 
     const auto longAgo = std::filesystem::file_time_type::clock::now() - std::chrono::hours(24 * 365);
     std::filesystem::last_write_time(output, longAgo);
-    ASSERT_EQ(runEmbedTool(folder.path(), {output.string(), input.string()}).exitCode, 0);
+    ASSERT_EQ(runEmbedTool({output.string(), input.string()}).exitCode, 0);
     EXPECT_EQ(std::filesystem::last_write_time(output), longAgo);
 
     std::ofstream(input) << "two";
-    ASSERT_EQ(runEmbedTool(folder.path(), {output.string(), input.string()}).exitCode, 0);
+    ASSERT_EQ(runEmbedTool({output.string(), input.string()}).exitCode, 0);
     EXPECT_NE(std::filesystem::last_write_time(output), longAgo);
 }
 

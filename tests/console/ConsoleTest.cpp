@@ -2,59 +2,19 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdio>
-#include <fstream>
 #include <regex>
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "tests/support/Program.h"
 
 namespace {
 
-struct ProgramRun {
-    int status;
-    std::string out;
-};
+using zq_test::ProgramRun;
 
-// Runs spcpp with `arguments`, its standard input read from a file holding `input`.
-ProgramRun spcpp(const std::string& input, std::vector<std::string> arguments = {}) {
-    char inputPath[] = "/tmp/spcpp-input-XXXXXX";
-    const int inputFd = mkstemp(inputPath);
-    EXPECT_GE(inputFd, 0);
-    EXPECT_EQ(write(inputFd, input.data(), input.size()), static_cast<ssize_t>(input.size()));
-    close(inputFd);
-
-    int pipeFds[2];
-    EXPECT_EQ(pipe(pipeFds), 0);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, inputPath, O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
-    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
-
-    std::vector<char*> argv{const_cast<char*>(SPCPP_PROGRAM)};
-    for (std::string& a : arguments) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    EXPECT_EQ(posix_spawn(&pid, SPCPP_PROGRAM, &actions, nullptr, argv.data(), environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    close(pipeFds[1]);
-
-    ProgramRun run{-1, {}};
-    char chunk[4096];
-    for (ssize_t n; (n = read(pipeFds[0], chunk, sizeof chunk)) > 0;) run.out.append(chunk, n);
-    close(pipeFds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    unlink(inputPath);
-    return run;
+// spcpp with `arguments`, its standard input holding `input`.
+ProgramRun spcpp(const std::string& input, const std::vector<std::string>& arguments = {}) {
+    return zq_test::runProgram(SPCPP_PROGRAM, arguments, input);
 }
 
 std::vector<std::string> lines(const std::string& text) {
@@ -82,7 +42,7 @@ TEST(Console, AnswersEachCommandOnItsOwnLine) {
         "   \n"
         "ZQ_Effect_Hipass -clock 44100 -f 1000 -f\r\n"
         "ZQ_Effect_Lopass -mode adn -mode -clock 44100.7 -clock\n");
-    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.exitCode, 0);
     const auto out = lines(run.out);
     ASSERT_EQ(out.size(), 3u) << run.out;
     EXPECT_TRUE(std::regex_match(out[0], std::regex(kHandle + " 256"))) << out[0];
@@ -95,7 +55,7 @@ TEST(Console, ReportsFailuresAndGoesOn) {
         "ZQ_Nothing -x\n"
         "ZQ_Buffer -q 5\n"
         "ZQ_Buffer -l 4 -l\n");
-    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.exitCode, 1);
     const auto out = lines(run.out);
     ASSERT_EQ(out.size(), 5u) << run.out;
     EXPECT_EQ(out[0], "spcpp: command 'ZQ_Nothing -x' not found");
@@ -114,7 +74,7 @@ TEST(Console, NamesStandForHandlesAndDeletedOnesAreRefused) {
         "ZQ_Buffer $b -l\n"
         "ZQ_Buffer $nobody -l\n"
         "x = ZQ_Buffer -nope\n");
-    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.exitCode, 1);
     const auto out = lines(run.out);
     ASSERT_EQ(out.size(), 8u) << run.out;
     const std::string handle = out[0];
@@ -137,7 +97,7 @@ TEST(Console, HostileInputNeverCrashesIt) {
     input += "ZQ_Soundpipe current\nZQ_Effect -on 1\nZQ_Buffer -l 2147483647 -l\n";
     input += std::string("ZQ_Buffer -t a\0b -l", 19) + "\n";
     const ProgramRun run = spcpp(input);
-    EXPECT_EQ(run.status, 1);  // exited normally, with failures reported
+    EXPECT_EQ(run.exitCode, 1);  // exited normally, with failures reported
     EXPECT_THAT(run.out, testing::HasSubstr("spcpp: line 1 is longer than 65536 bytes and was not run"));
     EXPECT_THAT(run.out, testing::HasSubstr("spcpp: no argument left for '%o'"));
     EXPECT_THAT(run.out, testing::HasSubstr("spcpp: object '0xFFFFFFFFFFFFFFFF' not found"));
@@ -149,7 +109,7 @@ TEST(Console, HostileInputNeverCrashesIt) {
 
 TEST(Console, RunsTheDemonstrationScript) {
     const ProgramRun run = spcpp("", {QORV_DEMO_SCRIPT});
-    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_EQ(run.exitCode, 0) << run.out;
     EXPECT_THAT(run.out, testing::Not(testing::HasSubstr("spcpp:")));
     const auto out = lines(run.out);
     // The report names the buffers, the order of the effects and the filter's settings.
@@ -162,7 +122,7 @@ TEST(Console, RunsTheDemonstrationScript) {
 
 TEST(Console, MissingFileFailsClearly) {
     const ProgramRun run = spcpp("", {"/nonexistent/script.spc"});
-    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.out, "spcpp: cannot open '/nonexistent/script.spc'\n");
 }
 

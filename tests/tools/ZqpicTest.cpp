@@ -5,9 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <png.h>
-#include <spawn.h>
 #include <sys/mman.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -24,10 +22,10 @@
 #include "ZQ/Vid/Vid.h"
 #include "ZQ_cfuncs/ZQ_cfuncs.h"
 #include "tests/cfuncs/TestSupport.h"
+#include "tests/support/Program.h"
 #include "tools/zqpic/Directory.h"
 #include "tools/zqpic/Format.h"
 
-extern char** environ;
 
 namespace {
 
@@ -416,40 +414,13 @@ TEST(ModuleResources, FindOnlyAConsistentDirectoryWithinTheFile) {
 
 // --- The tool as a process ---
 
-struct ToolRun {
-    int exitCode;
-    std::string out, errors;
-};
-
-std::string slurp(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+using ToolRun = zq_test::ProgramRun;
+using zq_test::runProgram;
+using zq_test::slurp;
 
 Bytes slurpBytes(const std::filesystem::path& path) {
     const std::string s = slurp(path);
     return Bytes(s.begin(), s.end());
-}
-
-ToolRun runProgram(const char* program, const std::vector<std::string>& arguments) {
-    ScratchFolder logs;
-    const std::string outPath = (logs.path() / "out").string(), errPath = (logs.path() / "err").string();
-    std::vector<std::string> words{program};
-    words.insert(words.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& word : words) argv.push_back(word.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t child = 0;
-    const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) return {-1, "", "cannot start " + words[0]};
-    int status = 0;
-    waitpid(child, &status, 0);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(outPath), slurp(errPath)};
 }
 
 ToolRun zqpicRun(const std::vector<std::string>& arguments) { return runProgram(ZQPIC_TOOL, arguments); }
