@@ -12,7 +12,6 @@
 #include "ZQ_cfuncs/ZQ_cfuncs.h"
 #include "tests/support/Program.h"
 
-
 namespace {
 
 std::string allByteValues() {

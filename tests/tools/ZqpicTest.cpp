@@ -26,7 +26,6 @@
 #include "tools/zqpic/Directory.h"
 #include "tools/zqpic/Format.h"
 
-
 namespace {
 
 using ::testing::HasSubstr;
