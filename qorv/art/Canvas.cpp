@@ -1,11 +1,11 @@
 #include "qorv/art/Canvas.h"
 
-#include <png.h>
-
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
+#include <fstream>
+
+#include "tools/zqpic/Png.h"
 
 namespace qorv::art {
 
@@ -141,25 +141,17 @@ Image stack(const std::vector<Image>& frames) {
 }
 
 bool writePng(const std::string& path, const Image& image) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
-    bool ok = info != nullptr;
-    if (ok && setjmp(png_jmpbuf(png)) != 0) ok = false;
-    if (ok) {
-        png_init_io(png, file);
-        png_set_IHDR(png, info, png_uint_32(image.width), png_uint_32(image.height), 8, PNG_COLOR_TYPE_RGBA,
-                     PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-        png_write_info(png, info);
-        for (int y = 0; y < image.height; ++y) {
-            png_write_row(png,
-                          reinterpret_cast<png_const_bytep>(&image.pixels[size_t(y) * size_t(image.width)]));
-        }
-        png_write_end(png, nullptr);
-    }
-    png_destroy_write_struct(&png, &info);
-    return std::fclose(file) == 0 && ok;
+    zqpic::Image out;
+    out.width = uint32_t(image.width);
+    out.height = uint32_t(image.height);
+    out.pixels.reserve(image.pixels.size());
+    for (const Pixel& p : image.pixels) out.pixels.push_back({p.b, p.g, p.r, p.a});
+    std::vector<unsigned char> bytes;
+    std::string error;
+    if (!zqpic::writePng(out, bytes, error)) return false;
+    std::ofstream file(path, std::ios::binary);
+    file.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    return bool(file.flush());
 }
 
 }  // namespace qorv::art
