@@ -7,6 +7,10 @@
 #include "ZQ/Sound/Buffer.h"
 #include "ZQ/Sound/Effect.h"
 #include "ZQ/Sound/Soundpipe.h"
+#include "ZQ/Wid/Butt.h"
+#include "ZQ/Wid/Knob.h"
+#include "ZQ/Wid/Pic.h"
+#include "ZQ/Wid/Wid.h"
 
 const ZQ_Class __ZQ[] = {
     {"ZQ_Object", ZQ_Object::options},
@@ -17,5 +21,9 @@ const ZQ_Class __ZQ[] = {
     {"ZQ_Effect_Hipass", ZQ_Effect_Hipass::options},
     {"ZQ_Effect_Lopass", ZQ_Effect_Lopass::options},
     {"ZQ_Effect_Copy", ZQ_Effect_Copy::options},
+    {"ZQ_Wid", ZQ_Wid::options},
+    {"ZQ_Wid_Pic", ZQ_Wid_Pic::options},
+    {"ZQ_Wid_Butt", ZQ_Wid_Butt::options},
+    {"ZQ_Wid_Knob", ZQ_Wid_Knob::options},
     {nullptr, nullptr},
 };

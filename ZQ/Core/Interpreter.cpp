@@ -244,6 +244,8 @@ ZQ_result Execution::checkOptionValue(const ZQ_Option* row, const char* name, co
         if (value.kind == ZQ_KIND_TEXT) return ZQ_OK;
         return refuse(ZQ_ERROR_COMMAND_NOT_PARAM, "param '%.*s' takes a text", n, name);
     }
+    if (wanted == ZQ_CODE_REFERENCE)
+        return refuse(ZQ_ERROR_COMMAND_NOT_PARAM, "param '%.*s' is set by program code only", n, name);
     if (value.kind != ZQ_KIND_OBJECT)
         return refuse(ZQ_ERROR_COMMAND_NOT_PARAM, "param '%.*s' takes an object", n, name);
     if (value.payload == 0) return ZQ_OK;  // clears the reference

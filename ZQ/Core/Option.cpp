@@ -3,6 +3,7 @@
 #include "ZQ/Core/Lex.h"
 
 const ZQ_Option ZQ_TEXT_REFERENCE[] = {ZQ_no_creator_row(), ZQ_end_row()};
+const ZQ_Option ZQ_CODE_REFERENCE[] = {ZQ_no_creator_row(), ZQ_end_row()};
 
 const ZQ_Option* ZQ_find_option(const ZQ_Option* table, const char* name) {
     if (!table) return nullptr;

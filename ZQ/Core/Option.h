@@ -18,7 +18,8 @@ struct ZQ_Option {
     ZQ_Creator creator;
     const ZQ_Option* parent;
     // For options whose value names an object: the class table it must belong to. The interpreter
-    // checks it when it runs commands from outside; ZQ_TEXT_REFERENCE asks for a text word there.
+    // checks it when it runs commands from outside; ZQ_TEXT_REFERENCE asks for a text word there and
+    // ZQ_CODE_REFERENCE refuses every value there.
     const ZQ_Option* refersTo;
 };
 
@@ -32,6 +33,10 @@ extern ZQ_API const ZQ_Class __ZQ[];
 
 // Marks options that keep a text pointer, which only a text word may give from outside.
 extern ZQ_API const ZQ_Option ZQ_TEXT_REFERENCE[];
+
+// Marks options that keep a routine to call or a raw pointer to write through: only program code may
+// give them, since a console could otherwise hand an address that the program would then use.
+extern ZQ_API const ZQ_Option ZQ_CODE_REFERENCE[];
 
 namespace zq_detail {
 template <class F>

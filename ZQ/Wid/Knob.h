@@ -1,0 +1,42 @@
+// The continuous control: frame k of its filmstrip is position k, mapped linearly onto min ... max.
+// Dragging moves one position per pixel to the right or upwards.
+#pragma once
+
+#include "ZQ/Vid/Vid.h"
+#include "ZQ/Wid/Wid.h"
+
+class ZQ_API ZQ_Wid_Knob : public ZQ_Wid {
+public:
+    ZQ_Vid strip;
+    // The drag reference: a point in widget coordinates and the position that belongs to it.
+    int32_t anchor_x = 0, anchor_y = 0, anchor_frame = 0;
+    float min = 0.0f, max = 100.0f;  // min may exceed max
+    int32_t frame = 0;               // may lie outside the strip
+    ZQ_Routine com = nullptr;
+    void* dat = nullptr;
+    std::unique_ptr<char[]> res;
+    ZQ_value* var = nullptr;
+
+    // The value of position `position`.
+    float valueOf(int32_t position) const;
+    // The position of value `v`, not limited to the strip.
+    int32_t positionOf(float v) const;
+    // Moves to the position of `v` (once a strip has been named) and answers the value shown.
+    float moveTo(float v);
+
+    void draw(ZQ_Pic_Base<ZQ_Pix_A32>& target, int32_t x, int32_t y, const ZQ_Rect& rect) override;
+    void redraw() override;
+    void press(int32_t x, int32_t y) override;
+    void drag(int32_t x, int32_t y) override;
+    bool hit(int32_t x, int32_t y) override;
+
+    static ZQ_value m_res(ZQ_Wid_Knob* self, ZQ_value value);
+    static ZQ_value m_com(ZQ_Wid_Knob* self, ZQ_value value);
+    static ZQ_value m_val(ZQ_Wid_Knob* self, ZQ_value value);
+    static ZQ_value m_dat(ZQ_Wid_Knob* self, ZQ_value value);
+    static ZQ_value m_mn(ZQ_Wid_Knob* self, ZQ_value value);
+    static ZQ_value m_mx(ZQ_Wid_Knob* self, ZQ_value value);
+    static ZQ_value m_var(ZQ_Wid_Knob* self, ZQ_value value);
+
+    static const ZQ_Option options[];
+};
