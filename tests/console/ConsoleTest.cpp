@@ -120,6 +120,18 @@ TEST(Console, RunsTheDemonstrationScript) {
     EXPECT_THAT(out, testing::Contains("0x0 set 1"));  // the last effect has none after it
 }
 
+TEST(Console, PictureWidgetsFindTheProductsArt) {
+    const ProgramRun run = spcpp(
+        "logo = ZQ_Wid_Pic -l 20 -t 8 -res webmark\n"
+        "ZQ_Wid $logo -l -t -w -h\n"
+        "ZQ_Wid_Knob -res big -mn 20 -mx 20000 -val 20000 -val\n");
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.errors;
+    const auto out = lines(run.out);
+    ASSERT_EQ(out.size(), 3u) << run.out;
+    EXPECT_EQ(out[1], "20 8 160 30");
+    EXPECT_TRUE(std::regex_match(out[2], std::regex(kHandle + " 20000.000000"))) << out[2];
+}
+
 TEST(Console, MissingFileFailsClearly) {
     const ProgramRun run = spcpp("", {"/nonexistent/script.spc"});
     EXPECT_EQ(run.exitCode, 1);
