@@ -10,6 +10,7 @@
 #include "ZQ/Wid/Butt.h"
 #include "ZQ/Wid/Knob.h"
 #include "ZQ/Wid/Pic.h"
+#include "ZQ/Wid/Text/Text.h"
 #include "ZQ/Wid/Wid.h"
 
 const ZQ_Class __ZQ[] = {
@@ -25,5 +26,6 @@ const ZQ_Class __ZQ[] = {
     {"ZQ_Wid_Pic", ZQ_Wid_Pic::options},
     {"ZQ_Wid_Butt", ZQ_Wid_Butt::options},
     {"ZQ_Wid_Knob", ZQ_Wid_Knob::options},
+    {"ZQ_Wid_Text", ZQ_Wid_Text::options},
     {nullptr, nullptr},
 };

@@ -7,6 +7,8 @@ packages=(
   googletest libgtest-dev libgmock-dev  # tests
   libbenchmark-dev                # benchmarks
   libpng-dev libcairo2-dev        # picture tools and the product's art
+  libfreetype-dev libfontconfig-dev fonts-dejavu-core  # the text label and the fonts its tests measure
+  libx11-dev libxtst-dev xvfb     # the frame window, and its tests in a private X server
 )
 
 missing=()
