@@ -214,8 +214,9 @@ void ZQ_Win::mouseMove(int32_t x, int32_t y) {
 }
 
 void ZQ_Win::buttonDown(int32_t x, int32_t y) {
-    if (!hovered || !hovered->enabled) return;
-    captured = hovered;
+    ZQ_Wid* const under = hovered;
+    if (!under || !under->enabled) return;
+    captured = under;
     captured->press(limited(int64_t(x) - captured->left), limited(int64_t(y) - captured->top));
 }
 

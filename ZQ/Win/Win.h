@@ -3,6 +3,7 @@
 // beside it creates the real window, turns its events into the mouse operations and shows the cells.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -32,7 +33,8 @@ public:
     int32_t width, height;
     ZQ_Chain widgets;  // attached widgets in attach order, which is the painting order
     ZQ_Wid* captured = nullptr;
-    ZQ_Wid* hovered = nullptr;
+    // Written by the window's thread, read by painting on any thread: one word, without the paint lock.
+    std::atomic<ZQ_Wid*> hovered{nullptr};
     std::unique_ptr<ZQ_Chain[]> cells;  // cell (c, r) at r * columns + c
     int32_t columns, rows;
     const int32_t cell_size = kCellSize;

@@ -13,7 +13,9 @@
 #include <cstring>
 #include <future>
 #include <string>
+#include <thread>
 
+#include "ZQ/Wid/Butt.h"
 #include "ZQ/Wid/Knob.h"
 #include "ZQ/Wid/Pic.h"
 #include "ZQ/Win/X11.h"
@@ -319,6 +321,96 @@ TEST_F(FrameWindow, AParentThatDoesNotExistOpensNothing) {
     EXPECT_EQ(win.parent, 0u);
     // The real one afterwards works as usual.
     open();
+}
+
+// Counts the proposals a button's value route makes; they would arrive on the window's thread.
+struct CountingValue : ZQ_value {
+    std::atomic<int> proposals{0};
+    void changed(void*) override { ++proposals; }
+};
+
+// A disabled button of the product's art at (20, 20), with its value route and its own route watched.
+struct DisabledButton {
+    ZQ_Wid_Butt button;
+    CountingValue value;
+    std::atomic<int> calls{0};
+
+    DisabledButton() {
+        button.strip.map(ZQ_resource("but"));
+        button.left = button.top = 20;
+        button.width = button.strip.width;
+        button.height = button.strip.height;
+        button.enabled = 0;
+        button.var = &value;
+        button.com = &count;
+        button.dat = this;
+    }
+    int32_t centreX() const { return button.left + button.width / 2; }
+    int32_t centreY() const { return button.top + button.height / 2; }
+    static void count(void* datum) { ++static_cast<DisabledButton*>(datum)->calls; }
+};
+
+TEST_F(FrameWindow, ADisabledButtonUnderThePointerIsFadedAndIgnoresThePress) {
+    DisabledButton shown, mirrored;
+    // Closed before the buttons go, even when an assertion ends the test early, so that the window's
+    // thread no longer reaches them.
+    struct Closing {
+        ZQ_Win_X11& win;
+        ~Closing() { win.hwnd(0); }
+    } closing{win};
+    ASSERT_EQ(shown.button.strip.frame_count, 2u);
+    win.attach(&shown.button);
+    mirror.attach(&mirrored.button);
+    open();
+    const int32_t x = shown.centreX(), y = shown.centreY();
+    ASSERT_EQ(win.hit(x, y), &shown.button);
+
+    moveBoth(x, y);
+    ASSERT_EQ(mirror.hovered, &mirrored.button);
+    EXPECT_TRUE(shows(mirror.screen));
+    // That is the faded look: the same steps with the button enabled brighten it instead.
+    Mirror lit;
+    DisabledButton enabled;
+    enabled.button.enabled = 1;
+    lit.attach(&enabled.button);
+    lit.repaintAll();
+    lit.mouseMove(x, y);
+    ASSERT_EQ(lit.hovered, &enabled.button);
+    bool differs = false;
+    for (int32_t row = shown.button.top; row < shown.button.top + shown.button.height; ++row)
+        differs = differs || std::memcmp(lit.screen.row(row) + shown.button.left,
+                                         mirror.screen.row(row) + shown.button.left,
+                                         sizeof(ZQ_Pix_A32) * shown.button.width) != 0;
+    EXPECT_TRUE(differs);
+    button(true);
+    mirror.buttonDown(x, y);
+    button(false);
+    mirror.buttonUp();
+    // Events are handled in order: once the knob shows its hover, the press has been handled too.
+    moveBoth(scene.centreX(), scene.centreY());
+    EXPECT_TRUE(shows(mirror.screen));
+    EXPECT_EQ(shown.value.proposals, 0);
+    EXPECT_EQ(shown.calls, 0);
+    EXPECT_FALSE(shown.button.state);
+    EXPECT_EQ(win.captured, nullptr);
+    EXPECT_EQ(mirror.captured, nullptr);
+}
+
+TEST_F(FrameWindow, RepaintsFromAnotherThreadWhileThePointerMoves) {
+    open();
+    std::atomic<bool> moved{false};
+    std::thread painter([&] {
+        // At least 200, and on until the pointer has stopped.
+        for (int i = 0; i < 200 || !moved; ++i) win.repaint({0, 0, kWidth, kHeight});
+    });
+    // Back and forth over the window while the repaints go on.
+    for (int i = 0; i < 100; ++i) pointerTo(10 + (i % 2) * 120, 20 + 2 * i);
+    moved = true;
+    painter.join();
+    // Every paint composes the same widgets; the last ones are on the screen.
+    moveBoth(5, 5);
+    mirror.repaintAll();
+    EXPECT_TRUE(shows(mirror.screen, 1));
 }
 
 // Runs `close` on another thread and gives it a bounded time; a hang ends the program with a message
