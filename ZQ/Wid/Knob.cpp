@@ -7,13 +7,13 @@
 
 const ZQ_Option ZQ_Wid_Knob::options[] = {
     ZQ_creator_row<ZQ_Wid_Knob>(),
-    ZQ_option_row<&ZQ_Wid_Knob::m_res>("res", ZQ_TEXT_REFERENCE),
-    ZQ_option_row<&ZQ_Wid_Knob::m_com>("com", ZQ_CODE_REFERENCE),
+    ZQ_option_row<&ZQ_Wid_Strip::m_res>("res", ZQ_TEXT_REFERENCE),
+    ZQ_option_row<&ZQ_Wid_Strip::m_com>("com", ZQ_CODE_REFERENCE),
     ZQ_option_row<&ZQ_Wid_Knob::m_val>("val"),
-    ZQ_option_row<&ZQ_Wid_Knob::m_dat>("dat", ZQ_CODE_REFERENCE),
+    ZQ_option_row<&ZQ_Wid_Strip::m_dat>("dat", ZQ_CODE_REFERENCE),
     ZQ_option_row<&ZQ_Wid_Knob::m_mn>("mn"),
     ZQ_option_row<&ZQ_Wid_Knob::m_mx>("mx"),
-    ZQ_option_row<&ZQ_Wid_Knob::m_var>("var", ZQ_CODE_REFERENCE),
+    ZQ_option_row<&ZQ_Wid_Strip::m_var>("var", ZQ_CODE_REFERENCE),
     ZQ_parent_row(ZQ_Wid::options),
 };
 
@@ -92,28 +92,12 @@ void ZQ_Wid_Knob::drag(int32_t x, int32_t y) {
     var->changed(dat);
 }
 
-bool ZQ_Wid_Knob::hit(int32_t x, int32_t y) { return ZQ_strip_claims(strip, frame, x, y); }
-
-ZQ_value ZQ_Wid_Knob::m_res(ZQ_Wid_Knob* self, ZQ_value value) {
-    if (value.kind == ZQ_KIND_TEXT || value.kind == ZQ_KIND_OBJECT)
-        ZQ_map_strip(self->strip, self->res, value.asText());
-    return ZQ_value::ofText(self->res.get());
-}
-
-ZQ_value ZQ_Wid_Knob::m_com(ZQ_Wid_Knob* self, ZQ_value value) {
-    if (value.given()) self->com = reinterpret_cast<ZQ_Routine>(value.payload);
-    return ZQ_value(reinterpret_cast<std::uintptr_t>(self->com), ZQ_KIND_OBJECT);
-}
+bool ZQ_Wid_Knob::hit(int32_t x, int32_t y) { return claims(frame, x, y); }
 
 ZQ_value ZQ_Wid_Knob::m_val(ZQ_Wid_Knob* self, ZQ_value value) {
     float v;
     if (numberOf(value, v)) return ZQ_value::ofFloat(self->moveTo(v));
     return ZQ_value::ofFloat(self->valueOf(self->frame));
-}
-
-ZQ_value ZQ_Wid_Knob::m_dat(ZQ_Wid_Knob* self, ZQ_value value) {
-    if (value.given()) self->dat = value.asObject();
-    return ZQ_value::ofObject(self->dat);
 }
 
 // The range options keep the value shown, so the position moves instead.
@@ -135,9 +119,4 @@ ZQ_value ZQ_Wid_Knob::m_mx(ZQ_Wid_Knob* self, ZQ_value value) {
         self->moveTo(kept);
     }
     return ZQ_value::ofFloat(self->max);
-}
-
-ZQ_value ZQ_Wid_Knob::m_var(ZQ_Wid_Knob* self, ZQ_value value) {
-    if (value.given()) self->var = static_cast<ZQ_value*>(value.asObject());
-    return ZQ_value::ofObject(self->var);
 }

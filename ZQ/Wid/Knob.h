@@ -2,20 +2,14 @@
 // Dragging moves one position per pixel to the right or upwards.
 #pragma once
 
-#include "ZQ/Vid/Vid.h"
-#include "ZQ/Wid/Wid.h"
+#include "ZQ/Wid/Strip.h"
 
-class ZQ_API ZQ_Wid_Knob : public ZQ_Wid {
+class ZQ_API ZQ_Wid_Knob : public ZQ_Wid_Strip {
 public:
-    ZQ_Vid strip;
     // The drag reference: a point in widget coordinates and the position that belongs to it.
     int32_t anchor_x = 0, anchor_y = 0, anchor_frame = 0;
     float min = 0.0f, max = 100.0f;  // min may exceed max
     int32_t frame = 0;               // may lie outside the strip
-    ZQ_Routine com = nullptr;
-    void* dat = nullptr;
-    std::unique_ptr<char[]> res;
-    ZQ_value* var = nullptr;
 
     // The value of position `position`.
     float valueOf(int32_t position) const;
@@ -30,13 +24,9 @@ public:
     void drag(int32_t x, int32_t y) override;
     bool hit(int32_t x, int32_t y) override;
 
-    static ZQ_value m_res(ZQ_Wid_Knob* self, ZQ_value value);
-    static ZQ_value m_com(ZQ_Wid_Knob* self, ZQ_value value);
     static ZQ_value m_val(ZQ_Wid_Knob* self, ZQ_value value);
-    static ZQ_value m_dat(ZQ_Wid_Knob* self, ZQ_value value);
     static ZQ_value m_mn(ZQ_Wid_Knob* self, ZQ_value value);
     static ZQ_value m_mx(ZQ_Wid_Knob* self, ZQ_value value);
-    static ZQ_value m_var(ZQ_Wid_Knob* self, ZQ_value value);
 
     static const ZQ_Option options[];
 };
