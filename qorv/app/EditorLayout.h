@@ -55,4 +55,14 @@ constexpr Piece kKnob{"big", X + 56, Y + 70, 64, 64};
 constexpr float kKnobMin = 20.0f, kKnobMax = 20000.0f;
 constexpr float kKnobStart = 1500.0f;  // knob units at start
 
+// The text labels: "Filter" beside the button, the cutoff label above the knob and the cutoff value
+// below it (the sizes and the Filter colour are written in their commands). Colours are 0x00BBGGRR.
+constexpr const char* kFont = "Tahoma";
+constexpr int32_t kTextSize = 12;
+constexpr int32_t kFilterLeft = X + 52, kFilterTop = Y + 14;  // 80 x 16
+constexpr int32_t kCutoffLeft = X + 40, kCutoffTop = Y + 48;  // 96 x 18
+constexpr int32_t kValueLeft = X + 56, kValueTop = Y + 138;   // 64 x 18
+constexpr uint32_t kCutoffColor = 0xE0C0C0;
+constexpr uint32_t kValueColor = 0xB0B0B0;
+
 }  // namespace qorv::layout

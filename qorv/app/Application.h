@@ -1,0 +1,136 @@
+// The product: a first-order high-pass filter with a cutoff knob and an on/off switch. Everything it
+// holds is built by commands: the sound pipe, the editor's widgets, and the parameters whose change
+// reactions drive the filter and the widgets.
+#pragma once
+
+#include <cstdint>
+
+#include "ZQ/Core/Apptpl.h"
+#include "ZQ/Dlg/File/File.h"
+
+class ZQ_Object;
+class ZQ_Wid;
+class ZQ_Win;
+
+class ZQ_Application : public ZQ_Apptpl {
+public:
+    // The kind of a parameter that the host sees as a switch (On/Off, 0.0 or 1.0).
+    static constexpr int32_t kKindSwitch = 6;
+    static constexpr int32_t kMaxBlock = 512;
+    static constexpr const char* kEffectName = "1-st order high-pass";
+    // Description and pattern, each ended by a zero byte, the list by one more.
+    static constexpr const char kPresetFilter[] = "Preset file (*.qorv)\0*.qorv\0";
+
+    // The objects made by init, in slot order.
+    enum ObjectSlot : int {
+        kPipe,
+        kInputBuffer,
+        kOutputBuffer,
+        kMiddleBuffer,
+        kSpare1,  // always empty
+        kSpare2,  // always empty
+        kHipass,
+        kSecondCopy,  // middle to output
+        kFirstCopy,   // input to middle
+        kObjectSlots,
+    };
+
+    // Widget slots 1 to 27 in attach order; the ones named here are read by the parameters.
+    static constexpr int kWidgetSlots = 27;
+    enum WidgetSlot : int {
+        kSlotLoad = 21,  // empty in this product
+        kSlotSave = 22,  // empty in this product
+        kSlotOnOff = 23,
+        kSlotFilter = 24,
+        kSlotCutoff = 25,
+        kSlotKnob = 26,
+        kSlotValue = 27,
+    };
+
+    // A host parameter: a value whose change notification runs its reaction.
+    class Param : public ZQ_value {
+    public:
+        static constexpr int kOffText = 10;  // where the off text of a switch starts in the label
+
+        char name_text[32] = {};
+        char label_text[2 * kOffText] = {};  // the on text, the off text kOffText bytes after it
+        ZQ_Wid* widget = nullptr;            // the bound control, or none
+        int32_t minimum = 0, maximum = 0;    // for int parameters (none in this product)
+
+        // Payload 0, kind empty, an empty name, the label "Yes" with "No", no widget.
+        Param();
+
+        // Runs `apply(datum)`.
+        void changed(void* datum) override;
+        // Write into `text`, which holds at least 32 bytes.
+        virtual void name(char* text);
+        // Int "%i", float "%f", switch "On" or "Off".
+        virtual void display(char* text);
+        virtual void label(char* text);
+        // The parameter's reaction; datum is the application. The base does nothing.
+        virtual void apply(void* datum);
+
+        void setName(const char* text);
+        void setLabel(const char* on, const char* off);
+    };
+
+    // 0: on/off. Tells the button, enables or disables the cutoff controls, switches the filter.
+    class StateParam : public Param {
+    public:
+        void apply(void* datum) override;
+    };
+    // 1: the knob position in knob units; the cutoff follows its square law.
+    class FrequencyParam : public Param {
+    public:
+        void apply(void* datum) override;
+    };
+    // 2: saves a preset.
+    class SaveParam : public Param {
+    public:
+        void changed(void* datum) override;
+    };
+    // 3: loads a preset.
+    class LoadParam : public Param {
+    public:
+        void changed(void* datum) override;
+    };
+
+    int32_t width = 0, height = 0;  // editor size in pixels
+    int32_t maxBlock = 0;           // the pipe's block length and the wrapper's largest piece
+    int32_t sampleRate = 0;         // Hz, written by the wrapper
+    int32_t inputs = 0;             // the number of inputs the wrapper announces
+    ZQ_Object* objects[kObjectSlots] = {};
+    ZQ_Wid* widgets[kWidgetSlots] = {};  // slot s at index s - 1
+    ZQ_Win* window = nullptr;            // the frame window last given to open
+    ZQ_Dlg_File presetDialog{nullptr, kPresetFilter};
+    StateParam stateParam;
+    FrequencyParam frequencyParam;
+    SaveParam saveParam;
+    LoadParam loadParam;
+    Param* const params[4] = {&stateParam, &frequencyParam, &saveParam, &loadParam};
+    char frequencyText[16] = {};  // the formatted cutoff, at most "20000 Hz" here
+
+    ZQ_Application() = default;
+    ZQ_Application(const ZQ_Application&) = delete;
+    ZQ_Application& operator=(const ZQ_Application&) = delete;
+
+    ZQ_result init() override;
+    ZQ_result open(ZQ_Win* window) override;
+    ZQ_result close() override;
+    ZQ_result exit() override;
+
+    ZQ_Wid* widget(int slot) const { return slot >= 1 && slot <= kWidgetSlots ? widgets[slot - 1] : nullptr; }
+
+    // The cutoff in Hz of knob position `position` between `minimum` and `maximum`: a square law in
+    // 32-bit float arithmetic.
+    static float cutoffOf(float position, float minimum, float maximum);
+
+    // Preset files (next step): the Save and Load reactions call these between pressing and
+    // releasing their button. They do nothing yet.
+    virtual void savePreset() {}
+    virtual void loadPreset() {}
+
+private:
+    void createPipe();
+    void createWidgets();
+};
