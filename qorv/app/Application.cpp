@@ -7,6 +7,7 @@
 #include "ZQ/Wid/Wid.h"
 #include "ZQ/Win/Win.h"
 #include "qorv/app/EditorLayout.h"
+#include "qorv/app/Presets.h"
 
 namespace {
 
@@ -170,3 +171,7 @@ ZQ_result ZQ_Application::exit() {
     for (Param* p : params) p->widget = nullptr;
     return ZQ_OK;
 }
+
+void ZQ_Application::savePreset() { qorv::presets::save(*this); }
+
+void ZQ_Application::loadPreset() { qorv::presets::load(*this); }

@@ -125,10 +125,10 @@ public:
     // 32-bit float arithmetic.
     static float cutoffOf(float position, float minimum, float maximum);
 
-    // Preset files (next step): the Save and Load reactions call these between pressing and
-    // releasing their button. They do nothing yet.
-    virtual void savePreset() {}
-    virtual void loadPreset() {}
+    // Preset files: the Save and Load reactions call these between pressing and releasing their
+    // button. They ask the preset dialog for a path and save or load there (qorv/app/Presets.h).
+    virtual void savePreset();
+    virtual void loadPreset();
 
 private:
     void createPipe();

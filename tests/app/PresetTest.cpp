@@ -1,0 +1,266 @@
+// Preset files: saving and loading through the Save and Load parameters with a stand-in chooser, the
+// exact file layout, every failure message, and a failed save leaving the old file as it was.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+
+#include <bit>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ZQ/Effect/Hipass.h"
+#include "ZQ/Sound/Soundpipe.h"
+#include "ZQ/Wid/Butt.h"
+#include "ZQ/Wid/Knob.h"
+#include "ZQ/Wid/Text/Text.h"
+#include "qorv/app/Application.h"
+#include "qorv/app/Presets.h"
+#include "tests/cfuncs/TestSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace presets = qorv::presets;
+using App = ZQ_Application;
+using Bytes = std::string;
+
+Bytes word(uint32_t w) {
+    Bytes b;
+    for (int i = 0; i < 4; ++i) b += static_cast<char>(w >> (8 * i));
+    return b;
+}
+Bytes floatWord(float f) { return word(std::bit_cast<uint32_t>(f)); }
+Bytes header() { return Bytes(presets::productString().c_str(), presets::headerSize()); }
+Bytes preset(uint32_t state, float position) { return header() + word(state) + floatWord(position); }
+
+Bytes readAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+void writeAll(const fs::path& path, const Bytes& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+std::vector<std::string> names(const fs::path& folder) {
+    std::vector<std::string> found;
+    for (const auto& entry : fs::directory_iterator(folder)) found.push_back(entry.path().filename());
+    return found;
+}
+
+// An initialised application, a scratch folder, and a stand-in zenity alone on PATH that prints the
+// answer file and succeeds, or fails (a cancel) when there is none.
+class Presets : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(scratch.path().empty());
+        tools = scratch.path() / "bin";
+        files = scratch.path() / "files";
+        fs::create_directory(tools);
+        fs::create_directory(files);
+        answer = scratch.path() / "answer";
+        std::ofstream(tools / "zenity") << "#!/bin/sh\n[ -f '" << answer.string()
+                                        << "' ] || exit 1\nexec /bin/cat '" << answer.string() << "'\n";
+        fs::permissions(tools / "zenity", fs::perms::owner_all);
+        if (const char* path = std::getenv("PATH")) savedPath = path;
+        setenv("PATH", tools.c_str(), 1);
+
+        ZQ_Soundpipe::current = nullptr;
+        ASSERT_EQ(app.init(), ZQ_OK);
+    }
+    void TearDown() override {
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(app.exit(), ZQ_OK);
+        testing::internal::GetCapturedStdout();
+        if (savedPath)
+            setenv("PATH", savedPath->c_str(), 1);
+        else
+            unsetenv("PATH");
+    }
+
+    void choose(const fs::path& path) { std::ofstream(answer) << path.string() << "\n"; }
+    // A change from the host: the payload stored, then the notification with the bound datum.
+    void setState(int32_t on) {
+        app.stateParam.payload = static_cast<uint32_t>(on);
+        app.stateParam.changed(&app);
+    }
+    void setFrequency(float position) {
+        app.frequencyParam.payload = ZQ_value::ofFloat(position).payload;
+        app.frequencyParam.changed(&app);
+    }
+
+    struct Seen {
+        std::uintptr_t state, frequency;
+        bool filterOn, buttonOn;
+        int32_t filterHz, knobFrame;
+        std::string text;
+        bool operator==(const Seen&) const = default;
+    };
+    Seen seen() {
+        auto* filter = dynamic_cast<ZQ_Effect_Hipass*>(app.objects[App::kHipass]);
+        auto* button = dynamic_cast<ZQ_Wid_Butt*>(app.widget(App::kSlotOnOff));
+        auto* knob = dynamic_cast<ZQ_Wid_Knob*>(app.widget(App::kSlotKnob));
+        auto* text = dynamic_cast<ZQ_Wid_Text*>(app.widget(App::kSlotValue));
+        return {app.stateParam.payload,   app.frequencyParam.payload,        filter->on.load(), button->state,
+                filter->frequency.load(), static_cast<int32_t>(knob->frame), text->text.get()};
+    }
+
+    ScratchFolder scratch;
+    fs::path tools, files, answer;
+    std::optional<std::string> savedPath;
+    App app;
+};
+
+TEST_F(Presets, SaveThenLoadRestoresAndReappliesBothParameters) {
+    EXPECT_EQ(presets::productString(), "https://qorv.example 1-st order high-pass");
+    EXPECT_EQ(presets::headerSize(), 42u);
+    EXPECT_EQ(presets::fileSize(), 50u);
+    CatchReports catcher;
+    const fs::path path = files / "one.qorv";
+    const struct {
+        int32_t state;
+        float position;
+    } cases[] = {{0, 5000.0f}, {1, 20000.0f}, {1, 20.0f}, {0, 12.5f}};  // 12.5 is applied as it is
+    for (const auto& c : cases) {
+        setState(c.state);
+        setFrequency(c.position);
+        const Seen saved = seen();
+        choose(path);
+        app.saveParam.changed(&app);
+        EXPECT_EQ(readAll(path), preset(c.state, c.position)) << c.position;
+        EXPECT_EQ(names(files), std::vector<std::string>{"one.qorv"});  // no temporary left
+
+        setState(1 - c.state);
+        setFrequency(1500.0f);
+        ASSERT_NE(seen(), saved);
+        app.loadParam.changed(&app);
+        EXPECT_EQ(seen(), saved) << c.position;
+        // The kinds stay as they were.
+        EXPECT_EQ(app.stateParam.kind, App::kKindSwitch);
+        EXPECT_EQ(app.frequencyParam.kind, ZQ_KIND_FLOAT);
+    }
+    EXPECT_TRUE(CatchReports::reports().empty());
+}
+
+TEST_F(Presets, CancellingEitherDialogDoesNothing) {
+    CatchReports catcher;
+    setState(0);
+    setFrequency(700.0f);
+    const Seen before = seen();
+    app.saveParam.changed(&app);
+    app.loadParam.changed(&app);
+    EXPECT_EQ(seen(), before);
+    EXPECT_TRUE(names(files).empty());
+    EXPECT_TRUE(CatchReports::reports().empty());
+}
+
+TEST_F(Presets, EveryLoadFailureShowsItsMessageAndChangesNothing) {
+    const Bytes good = preset(0, 700.0f);
+    Bytes zeroChanged = good;
+    zeroChanged[presets::headerSize() - 1] = ' ';
+    Bytes lastLetter = good;
+    lastLetter[presets::headerSize() - 2] = 'S';
+    const struct {
+        const char* name;
+        std::optional<Bytes> content;  // none: no file
+        const char* message;
+    } cases[] = {
+        {"missing", std::nullopt, "Cannot open this file."},
+        {"empty", Bytes(), "Bad content in preset file."},
+        {"one byte short", good.substr(0, good.size() - 1), "Bad content in preset file."},
+        {"one byte long", good + '\0', "Bad content in preset file."},
+        {"header only", header(), "Bad content in preset file."},
+        {"first byte", "H" + good.substr(1), "Wrong header in preset file."},
+        {"last letter", lastLetter, "Wrong header in preset file."},
+        {"terminating zero", zeroChanged, "Wrong header in preset file."},
+        {"state 2", header() + word(2) + floatWord(700.0f), "Bad content in preset file."},
+        {"state -1", header() + word(0xFFFFFFFF) + floatWord(700.0f), "Bad content in preset file."},
+        {"not a number", preset(0, std::numeric_limits<float>::quiet_NaN()), "Bad content in preset file."},
+        {"infinite", preset(0, std::numeric_limits<float>::infinity()), "Bad content in preset file."},
+    };
+    const fs::path path = files / "bad.qorv";
+    const Seen before = seen();
+    for (const auto& c : cases) {
+        fs::remove(path);
+        if (c.content) writeAll(path, *c.content);
+        CatchReports catcher;
+        presets::loadFrom(app, path.c_str());
+        ASSERT_EQ(CatchReports::reports().size(), 1u) << c.name;
+        EXPECT_EQ(CatchReports::reports()[0].caption, "Error") << c.name;
+        EXPECT_EQ(CatchReports::reports()[0].text, c.message) << c.name;
+        EXPECT_EQ(seen(), before) << c.name;
+    }
+    // The same refusal through the Load parameter and its chooser.
+    writeAll(path, good.substr(1));
+    choose(path);
+    CatchReports catcher;
+    app.loadParam.changed(&app);
+    ASSERT_EQ(CatchReports::reports().size(), 1u);
+    EXPECT_EQ(CatchReports::reports()[0].text, "Bad content in preset file.");
+    EXPECT_EQ(seen(), before);
+}
+
+// Writes fail once the file would pass `limit` bytes.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t limit) : previousSignal_(signal(SIGXFSZ, SIG_IGN)) {
+        getrlimit(RLIMIT_FSIZE, &previous_);
+        rlimit lowered = previous_;
+        lowered.rlim_cur = limit;
+        setrlimit(RLIMIT_FSIZE, &lowered);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &previous_);
+        signal(SIGXFSZ, previousSignal_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit previous_{};
+    sighandler_t previousSignal_;
+};
+
+TEST_F(Presets, EverySaveFailureShowsItsMessageAndKeepsTheOldFile) {
+    const rlim_t p = presets::headerSize();
+    const struct {
+        const char* name;
+        const char* file;  // under the files folder
+        std::optional<rlim_t> limit;
+        const char* message;
+    } cases[] = {
+        {"no such folder", "missing/old.qorv", std::nullopt, "Cannot open preset file."},
+        {"header", "old.qorv", 0, "Cannot write header to preset file."},
+        {"header but one byte", "old.qorv", p - 1, "Cannot write header to preset file."},
+        {"state", "old.qorv", p, "Cannot write params to preset file."},
+        {"frequency", "old.qorv", p + 4, "Cannot write params to preset file."},
+        {"frequency but one byte", "old.qorv", p + 7, "Cannot write params to preset file."},
+    };
+    const Bytes old = "an older file";
+    setState(0);
+    setFrequency(900.0f);
+    for (const auto& c : cases) {
+        writeAll(files / "old.qorv", old);
+        CatchReports catcher;
+        {
+            std::optional<FileSizeLimit> limit;
+            if (c.limit) limit.emplace(*c.limit);
+            presets::saveTo(app, (files / c.file).c_str());
+        }
+        ASSERT_EQ(CatchReports::reports().size(), 1u) << c.name;
+        EXPECT_EQ(CatchReports::reports()[0].caption, "Error") << c.name;
+        EXPECT_EQ(CatchReports::reports()[0].text, c.message) << c.name;
+        EXPECT_EQ(readAll(files / "old.qorv"), old) << c.name;
+        EXPECT_EQ(names(files), std::vector<std::string>{"old.qorv"}) << c.name;
+    }
+    // Without a limit the same save replaces the old file.
+    CatchReports catcher;
+    presets::saveTo(app, (files / "old.qorv").c_str());
+    EXPECT_TRUE(CatchReports::reports().empty());
+    EXPECT_EQ(readAll(files / "old.qorv"), preset(0, 900.0f));
+}
+
+}  // namespace
