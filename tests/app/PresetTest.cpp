@@ -23,6 +23,7 @@
 #include "qorv/app/Application.h"
 #include "qorv/app/Presets.h"
 #include "tests/cfuncs/TestSupport.h"
+#include "tests/support/Environment.h"
 
 namespace {
 
@@ -65,7 +66,7 @@ protected:
         std::ofstream(tools / "zenity") << "#!/bin/sh\n[ -f '" << answer.string()
                                         << "' ] || exit 1\nexec /bin/cat '" << answer.string() << "'\n";
         fs::permissions(tools / "zenity", fs::perms::owner_all);
-        if (const char* path = std::getenv("PATH")) savedPath = path;
+        savedPath = zq_test::SavedEnvironment{"PATH"};
         setenv("PATH", tools.c_str(), 1);
 
         ZQ_Soundpipe::current = nullptr;
@@ -75,10 +76,7 @@ protected:
         testing::internal::CaptureStdout();
         EXPECT_EQ(app.exit(), ZQ_OK);
         testing::internal::GetCapturedStdout();
-        if (savedPath)
-            setenv("PATH", savedPath->c_str(), 1);
-        else
-            unsetenv("PATH");
+        savedPath = {};
     }
 
     void choose(const fs::path& path) { std::ofstream(answer) << path.string() << "\n"; }
@@ -110,7 +108,7 @@ protected:
 
     ScratchFolder scratch;
     fs::path tools, files, answer;
-    std::optional<std::string> savedPath;
+    zq_test::SavedEnvironment savedPath;
     App app;
 };
 
@@ -161,6 +159,8 @@ TEST_F(Presets, EveryLoadFailureShowsItsMessageAndChangesNothing) {
     const Bytes good = preset(0, 700.0f);
     Bytes zeroChanged = good;
     zeroChanged[presets::headerSize() - 1] = ' ';
+    Bytes firstByte = good;
+    firstByte[0] = 'H';
     Bytes lastLetter = good;
     lastLetter[presets::headerSize() - 2] = 'S';
     const struct {
@@ -173,7 +173,7 @@ TEST_F(Presets, EveryLoadFailureShowsItsMessageAndChangesNothing) {
         {"one byte short", good.substr(0, good.size() - 1), "Bad content in preset file."},
         {"one byte long", good + '\0', "Bad content in preset file."},
         {"header only", header(), "Bad content in preset file."},
-        {"first byte", "H" + good.substr(1), "Wrong header in preset file."},
+        {"first byte", firstByte, "Wrong header in preset file."},
         {"last letter", lastLetter, "Wrong header in preset file."},
         {"terminating zero", zeroChanged, "Wrong header in preset file."},
         {"state 2", header() + word(2) + floatWord(700.0f), "Bad content in preset file."},

@@ -11,6 +11,7 @@
 #include "TestSupport.h"
 #include "ZQ_cfuncs/DesktopDialog.h"
 #include "ZQ_cfuncs/ZQ_cfuncs.h"
+#include "tests/support/Environment.h"
 
 namespace {
 
@@ -80,23 +81,12 @@ protected:
         tools_ = folder_.path() / "bin";
         std::filesystem::create_directory(tools_);
         log_ = folder_.path() / "log";
-        for (const char* name :
-             {"PATH", "DISPLAY", "WAYLAND_DISPLAY", "ZQ_NO_DIALOGS", "ZQ_FAKE_DIALOG_LOG"}) {
-            const char* value = std::getenv(name);
-            saved_.push_back({name, value != nullptr ? std::optional<std::string>(value) : std::nullopt});
-        }
+        saved_ = zq_test::SavedEnvironment{"PATH", "DISPLAY", "WAYLAND_DISPLAY", "ZQ_NO_DIALOGS",
+                                           "ZQ_FAKE_DIALOG_LOG"};
         setenv("PATH", tools_.c_str(), 1);
         setenv("ZQ_FAKE_DIALOG_LOG", log_.c_str(), 1);
     }
-    void TearDown() override {
-        for (const auto& [name, value] : saved_) {
-            if (value) {
-                setenv(name.c_str(), value->c_str(), 1);
-            } else {
-                unsetenv(name.c_str());
-            }
-        }
-    }
+    void TearDown() override { saved_ = {}; }
 
     void addTool(const std::string& name, bool executable = true) {
         const auto path = tools_ / name;
@@ -121,7 +111,7 @@ protected:
     ScratchFolder folder_;
     std::filesystem::path tools_;
     std::filesystem::path log_;
-    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+    zq_test::SavedEnvironment saved_;
 };
 
 // Characters a shell would act on; they must reach the tool untouched, as one argument.

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ZQ/Dlg/File/File.h"
+#include "tests/support/Environment.h"
 
 namespace {
 
@@ -35,21 +36,12 @@ protected:
         fs::create_directory(tools_);
         fs::create_directory(calls_);
         fs::create_directory(files_);
-        for (const char* name : {"PATH", "ZQ_FAKE_DIALOG_DIR"}) {
-            const char* value = std::getenv(name);
-            saved_.push_back({name, value != nullptr ? std::optional<std::string>(value) : std::nullopt});
-        }
+        saved_ = zq_test::SavedEnvironment{"PATH", "ZQ_FAKE_DIALOG_DIR"};
         setenv("PATH", tools_.c_str(), 1);
         setenv("ZQ_FAKE_DIALOG_DIR", calls_.c_str(), 1);
     }
     void TearDown() override {
-        for (const auto& [name, value] : saved_) {
-            if (value) {
-                setenv(name.c_str(), value->c_str(), 1);
-            } else {
-                unsetenv(name.c_str());
-            }
-        }
+        saved_ = {};
         std::error_code ignored;
         if (!scratch_.empty()) fs::remove_all(scratch_, ignored);
     }
@@ -107,7 +99,7 @@ protected:
     void touch(const std::string& name) const { std::ofstream(files_ / name) << "x"; }
 
     fs::path scratch_, tools_, calls_, files_;
-    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+    zq_test::SavedEnvironment saved_;
 };
 
 std::string describe(const char* result) { return result != nullptr ? result : "(none)"; }
