@@ -9,6 +9,7 @@ packages=(
   libpng-dev libcairo2-dev        # picture tools and the product's art
   libfreetype-dev libfontconfig-dev fonts-dejavu-core  # the text label and the fonts its tests measure
   libx11-dev libxtst-dev xvfb     # the frame window, and its tests in a private X server
+  libsndfile1-dev                 # the stand-alone program's sound files
 )
 
 missing=()

@@ -58,11 +58,11 @@ void report(const char* message) {
 }  // namespace
 
 const std::string& productString() {
-    static const std::string product = std::string(kMakerAddress) + " " + ZQ_Application::kEffectName;
+    static const std::string product = qorv::productString();
     return product;
 }
 
-std::size_t headerSize() { return productString().size() + 1; }
+std::size_t headerSize() { return qorv::productStringSize(); }
 
 std::size_t fileSize() { return headerSize() + 2 * kWord; }
 

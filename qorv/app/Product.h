@@ -1,9 +1,16 @@
 // What names this product to hosts and in its preset files.
 #pragma once
 
+#include <cstddef>
+
 namespace qorv {
 
-// The maker's web address: the product string is this, a space and the effect's name.
+// The maker's web address: the vendor string, the start of the product string and the help page.
 constexpr const char* kMakerAddress = "https://qorv.example";
+
+// The maker's address, a space and the effect's name; made once.
+const char* productString();
+// Its length plus its terminating zero: also the size of a preset file's header.
+std::size_t productStringSize();
 
 }  // namespace qorv

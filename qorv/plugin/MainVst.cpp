@@ -1,0 +1,228 @@
+#include "qorv/plugin/MainVst.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <typeinfo>
+
+#include "ZQ/Core/Interpreter.h"
+#include "ZQ/Sound/Buffer.h"
+#include "ZQ/Sound/Effect.h"
+#include "ZQ/Sound/Soundpipe.h"
+#include "ZQ/Wid/Butt.h"
+#include "ZQ/Wid/Knob.h"
+#include "qorv/app/Product.h"
+#include "qorv/plugin/MainVstEditor.h"
+
+namespace {
+
+// Writable and alive as long as the program, as the interpreter needs its commands.
+char cClock[] = "ZQ_Effect %o -clock %i";
+
+constexpr float kToFixed = 1073741824.0f;             // 2^30: full scale
+constexpr float kFromFixed = 9.313225746154785e-10f;  // 2^-30
+
+constexpr std::size_t kParamText = kVstMaxParamStrLen;  // 8 bytes with the terminating zero
+
+// Clears `size` bytes of `to`, then copies at most `size - 1` bytes of `from`.
+void putText(char* to, std::size_t size, const char* from) {
+    std::memset(to, 0, size);
+    std::memcpy(to, from, std::min(std::strlen(from), size - 1));
+}
+
+// `value` as "%f" writes it in the C locale (six decimals), whatever locale the host has set.
+void putFloat(char* to, std::size_t size, double value) {
+    const auto [end, error] = std::to_chars(to, to + size - 1, value, std::chars_format::fixed, 6);
+    *(error == std::errc() ? end : to) = 0;
+}
+
+// Full scale 1.0 to 2^30; above 1.0 is 1.0, below -1.0 or not a number is -1.0. Truncates toward zero.
+inline int32_t toFixed(float v) {
+    v = v > 1.0f ? 1.0f : v;
+    v = v >= -1.0f ? v : -1.0f;
+    return static_cast<int32_t>(v * kToFixed);
+}
+
+}  // namespace
+
+ZQ_Main_Vst::ZQ_Main_Vst(audioMasterCallback audioMaster)
+    : AudioEffectX(audioMaster, kPrograms, kParameters) {
+    // The host is not asked to size the editor here: the size exists only once init has run, and a
+    // host learns it from the editor's rectangle.
+    application.init();
+    if (application.chunked()) programsAreChunks(true);
+    setNumInputs(application.inputs);
+    setNumOutputs(kOutputs);
+    setUniqueID(kUniqueId);
+    setEditor(new ZQ_Main_Vst_Editor(this));
+}
+
+ZQ_Main_Vst::~ZQ_Main_Vst() {
+    // A host may delete the effect with its editor still open: the window's thread stops before the
+    // widgets it paints are deleted.
+    if (auto* e = static_cast<ZQ_Main_Vst_Editor*>(editor); e && e->isOpen()) e->close();
+    application.exit();
+}
+
+void ZQ_Main_Vst::open() {
+    if (auto* pipe = static_cast<ZQ_Soundpipe*>(application.objects[ZQ_Application::kPipe])) pipe->reset();
+}
+
+void ZQ_Main_Vst::setSampleRate(float rate) {
+    application.sampleRate = static_cast<int32_t>(rate);
+    auto* pipe = static_cast<ZQ_Soundpipe*>(application.objects[ZQ_Application::kPipe]);
+    if (!pipe) return;
+    pipe->effects.forEach<ZQ_Effect>([this](ZQ_Effect* effect) {
+        ZQ_command(cClock, static_cast<void*>(effect), application.sampleRate);
+    });
+}
+
+void ZQ_Main_Vst::processReplacing(float** inputs, float** outputs, int32_t frames) {
+    const float* input = inputs[0];
+    float* left = outputs[0];
+    float* right = outputs[1];
+    if (!input || !left) return;
+    const int32_t piece = application.maxBlock > 0 ? application.maxBlock : ZQ_Application::kMaxBlock;
+    for (int32_t start = 0; start < frames; start += piece)
+        processPiece(input, left, right, start, std::min(piece, frames - start));
+}
+
+void ZQ_Main_Vst::processPiece(const float* input, float* left, float* right, int32_t start, int32_t n) {
+    auto* pipe = static_cast<ZQ_Soundpipe*>(application.objects[ZQ_Application::kPipe]);
+    auto* in = static_cast<ZQ_Buffer*>(application.objects[ZQ_Application::kInputBuffer]);
+    auto* out = static_cast<ZQ_Buffer*>(application.objects[ZQ_Application::kOutputBuffer]);
+    if (!pipe || !in || !out || !in->primary || !out->primary) return;
+    n = std::min({n, in->capacity, out->capacity});
+
+    int32_t* fixed = in->primary;
+    for (int32_t i = 0; i < n; ++i) fixed[i] = toFixed(input[start + i]);
+    ZQ_Soundpipe::m_bl(pipe, ZQ_value::ofInt(n));
+    pipe->process();
+    const int32_t* result = out->primary;
+    for (int32_t i = 0; i < n; ++i) left[start + i] = static_cast<float>(result[i]) * kFromFixed;
+    // Both outputs carry the same signal; a host may pass the same array for both.
+    if (right && right != left) std::copy(left + start, left + start + n, right + start);
+}
+
+ZQ_Application::Param* ZQ_Main_Vst::param(int32_t index) const {
+    return index >= 0 && index < kParameters ? application.params[index] : nullptr;
+}
+
+void ZQ_Main_Vst::setParameter(int32_t index, float value) {
+    ZQ_Application::Param* p = param(index);
+    if (!p) return;
+    auto* knob = dynamic_cast<ZQ_Wid_Knob*>(p->widget);
+    switch (p->kind) {
+        case ZQ_KIND_INT:
+            p->payload =
+                ZQ_value::ofInt(static_cast<int32_t>(value * (double(p->maximum) - p->minimum + 0.999999999) +
+                                                     p->minimum))
+                    .payload;
+            break;
+        case ZQ_KIND_FLOAT:
+            if (knob) p->payload = ZQ_value::ofFloat(knob->min + value * (knob->max - knob->min)).payload;
+            break;
+        case ZQ_Application::kKindSwitch: p->payload = ZQ_value::ofInt(value > 0.5f ? 1 : 0).payload; break;
+        default: break;
+    }
+    void* datum = &application;
+    if (p->widget && (typeid(*p->widget) == typeid(ZQ_Wid_Knob) || typeid(*p->widget) == typeid(ZQ_Wid_Butt)))
+        datum = static_cast<ZQ_Wid_Strip*>(p->widget)->dat;
+    p->changed(datum);
+}
+
+float ZQ_Main_Vst::getParameter(int32_t index) {
+    const ZQ_Application::Param* p = param(index);
+    if (!p) return 0.0f;
+    const auto* knob = dynamic_cast<const ZQ_Wid_Knob*>(p->widget);
+    switch (p->kind) {
+        case ZQ_KIND_INT:
+            return static_cast<float>((p->asInt() - p->minimum + 0.5) /
+                                      (double(p->maximum) - p->minimum + 1.0));
+        case ZQ_KIND_FLOAT: return knob ? (p->asFloat() - knob->min) / (knob->max - knob->min) : 0.0f;
+        case ZQ_Application::kKindSwitch: return p->asInt() != 0 ? 1.0f : 0.0f;
+        default: return 0.0f;
+    }
+}
+
+void ZQ_Main_Vst::getParameterName(int32_t index, char* text) {
+    std::memset(text, 0, kParamText);
+    ZQ_Application::Param* p = param(index);
+    if (!p) return;
+    char name[32] = {};
+    p->name(name);
+    putText(text, kParamText, name);
+}
+
+void ZQ_Main_Vst::getParameterLabel(int32_t index, char* text) {
+    std::memset(text, 0, kParamText);
+    const ZQ_Application::Param* p = param(index);
+    if (!p) return;
+    const char* on = p->label_text;
+    const char* off = p->label_text + ZQ_Application::Param::kOffText;
+    if (p->kind == ZQ_Application::kKindSwitch) {
+        char both[2 * ZQ_Application::Param::kOffText + 2];
+        std::snprintf(both, sizeof both, "%s/%s", on, off);
+        putText(text, kParamText, both);
+    } else if (p->kind == ZQ_KIND_INT || p->kind == ZQ_KIND_FLOAT) {
+        putText(text, kParamText, on);
+    }
+}
+
+void ZQ_Main_Vst::getParameterDisplay(int32_t index, char* text) {
+    std::memset(text, 0, kParamText);
+    const ZQ_Application::Param* p = param(index);
+    if (!p) return;
+    const char* label = p->label_text;
+    const char* space = *label ? " " : "";
+    char shown[64] = {};  // the whole text; the host sees its first 7 characters
+    switch (p->kind) {
+        case ZQ_KIND_INT: std::snprintf(shown, sizeof shown, "%d%s%s", p->asInt(), space, label); break;
+        case ZQ_KIND_FLOAT: {
+            char number[32];
+            putFloat(number, sizeof number, p->asFloat());
+            std::snprintf(shown, sizeof shown, "%.31s%s%.19s", number, space, label);
+            break;
+        }
+        case ZQ_Application::kKindSwitch:
+            std::snprintf(shown, sizeof shown, "%s",
+                          p->asInt() ? label : label + ZQ_Application::Param::kOffText);
+            break;
+        default: break;
+    }
+    putText(text, kParamText, shown);
+}
+
+void ZQ_Main_Vst::getProgramName(char* text) { putText(text, kVstMaxProgNameLen, "Default program"); }
+
+bool ZQ_Main_Vst::getProgramNameIndexed(int32_t, int32_t, char* text) {
+    putText(text, kVstMaxProgNameLen, "Default program");
+    return true;
+}
+
+int32_t ZQ_Main_Vst::getChunk(void** data, bool) {
+    const ZQ_value chunk = application.getChunk();
+    *data = chunk.asObject();
+    return chunk.length;
+}
+
+int32_t ZQ_Main_Vst::setChunk(void* data, int32_t size, bool) {
+    application.setChunk(ZQ_value(reinterpret_cast<std::uintptr_t>(data), ZQ_KIND_EMPTY, size));
+    return size;
+}
+
+bool ZQ_Main_Vst::getEffectName(char* text) {
+    putText(text, kVstMaxEffectNameLen, ZQ_Application::kEffectName);
+    return true;
+}
+
+bool ZQ_Main_Vst::getVendorString(char* text) {
+    putText(text, kVstMaxVendorStrLen, qorv::kMakerAddress);
+    return true;
+}
+
+bool ZQ_Main_Vst::getProductString(char* text) {
+    putText(text, kVstMaxProductStrLen, qorv::productString());
+    return true;
+}

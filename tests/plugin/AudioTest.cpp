@@ -1,0 +1,222 @@
+// Sound through the plug-in file: bit for bit what the framework's own pipeline makes of the same
+// fixed-point input, host blocks cut into pieces of 512, the clipping and the one-piece crossfade of
+// the switch, and the response a first-order high-pass must have.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <vector>
+
+#include "ZQ/Core/Interpreter.h"
+#include "ZQ/Sound/Buffer.h"
+#include "ZQ/Sound/Soundpipe.h"
+#include "qorv/app/Application.h"
+#include "tests/plugin/PluginHost.h"
+
+namespace {
+
+using plugintest::Plugin;
+
+constexpr int32_t kRate = 48000;
+constexpr float kFromFixed = 1.0f / 1073741824.0f;
+
+// The product's signal path built directly from the framework: copy, high-pass over the copy, copy.
+class Pipeline {
+public:
+    Pipeline() {
+        static char begin[] = "ZQ_Soundpipe -bl %i -b";
+        static char buffer[] = "ZQ_Buffer";
+        static char copy[] = "ZQ_Effect_Copy -i %o -o %o -clock %i";
+        static char hipass[] = "ZQ_Effect_Hipass -i %o -o %o -clock %i";
+        static char end[] = "ZQ_Soundpipe %o -e";
+        int32_t scratch = 0;
+        ZQ_command(begin, &pipe_, 512, &scratch);
+        ZQ_command(buffer, &in_);
+        ZQ_command(buffer, &middle_);
+        ZQ_command(copy, &firstCopy_, in_, middle_, kRate);
+        ZQ_command(hipass, &filter_, in_, middle_, kRate);
+        ZQ_command(buffer, &out_);
+        ZQ_command(copy, &secondCopy_, middle_, out_, kRate);
+        ZQ_command(end, pipe_, &scratch);
+        setKnob(1500.0f);
+    }
+    ~Pipeline() {
+        static char remove[] = "%o -delete";
+        for (ZQ_Object* o :
+             std::initializer_list<ZQ_Object*>{secondCopy_, filter_, firstCopy_, out_, middle_, in_, pipe_})
+            ZQ_command(remove, o);
+    }
+
+    void setKnob(float units) {
+        static char frequency[] = "%o -f %f";
+        ZQ_command(frequency, filter_, double(ZQ_Application::cutoffOf(units, 20.0f, 20000.0f)));
+    }
+    void setOn(bool on) {
+        static char state[] = "ZQ_Effect %o -on %i";
+        ZQ_command(state, filter_, on ? 1 : 0);
+    }
+
+    // One host block, in pieces of at most 512, as output samples of full scale 1.0.
+    std::vector<float> run(const std::vector<int32_t>& samples) {
+        std::vector<float> result;
+        for (std::size_t start = 0; start < samples.size(); start += 512) {
+            const int32_t n = static_cast<int32_t>(std::min<std::size_t>(512, samples.size() - start));
+            std::memcpy(in_->primary, samples.data() + start, n * sizeof(int32_t));
+            ZQ_Soundpipe::m_bl(pipe_, ZQ_value::ofInt(n));
+            pipe_->process();
+            for (int32_t i = 0; i < n; ++i)
+                result.push_back(static_cast<float>(out_->primary[i]) * kFromFixed);
+        }
+        return result;
+    }
+
+private:
+    ZQ_Soundpipe* pipe_ = nullptr;
+    ZQ_Buffer *in_ = nullptr, *middle_ = nullptr, *out_ = nullptr;
+    ZQ_Object *firstCopy_ = nullptr, *filter_ = nullptr, *secondCopy_ = nullptr;
+};
+
+// Fixed-point samples that a float carries exactly (24 significant bits), and those floats.
+std::vector<int32_t> fixedNoise(std::size_t n, unsigned seed) {
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int32_t> draw(-(1 << 24) + 1, (1 << 24) - 1);
+    std::vector<int32_t> samples(n);
+    for (int32_t& s : samples) s = draw(random) * 64;
+    return samples;
+}
+std::vector<float> asFloats(const std::vector<int32_t>& samples) {
+    std::vector<float> f(samples.size());
+    for (std::size_t i = 0; i < f.size(); ++i) f[i] = static_cast<float>(samples[i]) * kFromFixed;
+    return f;
+}
+
+class Audio : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_NE(plugin.effect, nullptr) << dlerror();
+        plugin.dispatch(effSetSampleRate, 0, 0, nullptr, float(kRate));
+        plugin.dispatch(effMainsChanged, 0, 1);
+    }
+    Plugin plugin;
+};
+
+TEST_F(Audio, EqualsTheFrameworkPipelineBitForBit) {
+    Pipeline reference;
+    struct Step {
+        int32_t frames;
+        int32_t state;  // -1 leaves the switch
+        float knob;     // 0 leaves the knob
+    } steps[] = {{1300, -1, 0}, {0, -1, 0},    {64, 0, 0},       {512, -1, 0},   {513, 1, 0},
+                 {1, -1, 0},    {2000, -1, 0}, {777, -1, 20000}, {300, 0, 5000}, {1300, 1, 20}};
+    unsigned seed = 1;
+    for (const Step& step : steps) {
+        if (step.state >= 0) {
+            plugin.setParameter(0, float(step.state));
+            reference.setOn(step.state != 0);
+        }
+        if (step.knob > 0) {
+            plugin.setParameter(1, (step.knob - 20.0f) / 19980.0f);
+            reference.setKnob(step.knob);
+        }
+        const std::vector<int32_t> samples = fixedNoise(step.frames, seed++);
+        std::vector<float> left, right;
+        plugin.process(asFloats(samples), left, right);
+        const std::vector<float> expected = reference.run(samples);
+        ASSERT_EQ(left.size(), expected.size());
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            ASSERT_EQ(std::memcmp(&left[i], &expected[i], sizeof(float)), 0)
+                << "block of " << step.frames << ", sample " << i << ": " << left[i] << " vs " << expected[i];
+            ASSERT_EQ(std::memcmp(&right[i], &expected[i], sizeof(float)), 0) << i;
+        }
+    }
+}
+
+TEST_F(Audio, SwitchingFadesOverTheFirstPieceOf512) {
+    // 1300 frames after switching off: samples 0..511 fade from filtered to dry, the pieces of 512 and
+    // 276 after it are exactly dry.
+    const std::vector<float> input = asFloats(fixedNoise(1300, 7));
+    std::vector<float> left, right;
+    plugin.process(input, left, right);  // settles the filter
+    plugin.setParameter(0, 0.0f);
+    plugin.process(input, left, right);
+    for (int i = 512; i < 1300; ++i) ASSERT_EQ(left[i], input[i]) << i;
+    EXPECT_NE(left[0], input[0]);
+    EXPECT_NE(left[500], input[500]);
+    int differing = 0;
+    for (int i = 0; i < 512; ++i) differing += left[i] != input[i];
+    EXPECT_GT(differing, 400);
+
+    // And back on: the first piece fades again and the rest is filtered, far from dry.
+    plugin.setParameter(0, 1.0f);
+    plugin.process(input, left, right);
+    EXPECT_EQ(left[0], input[0]) << "the fade starts from the dry signal";
+    int dry = 0;
+    for (int i = 512; i < 1300; ++i) dry += left[i] == input[i];
+    EXPECT_LT(dry, 8);
+}
+
+TEST_F(Audio, InputIsClippedAndNotANumberBecomesMinusOne) {
+    plugin.setParameter(0, 0.0f);  // dry, so the output shows the converted input
+    std::vector<float> settle(512, 0.0f), left, right;
+    plugin.process(settle, left, right);  // the crossfade's piece
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        float in, out;
+    } cases[] = {
+        {1.5f, 1.0f},           {1.0f, 1.0f},    {-0.25f, -0.25f}, {0.5f, 0.5f},         {nan, -1.0f},
+        {-nan, -1.0f},          {inf, 1.0f},     {-inf, -1.0f},    {-1.0000001f, -1.0f}, {-1.0f, -1.0f},
+        {3e-10f, 0.0f},         {-3e-10f, 0.0f},  // truncated toward zero below one step of 2^-30
+        {0x1.8p-30f, 0x1p-30f},                   // 1.5 steps truncate to 1
+    };
+    std::vector<float> input;
+    for (const Case& c : cases) input.push_back(c.in);
+    plugin.process(input, left, right);
+    for (std::size_t i = 0; i < input.size(); ++i) {
+        EXPECT_EQ(left[i], cases[i].out) << "input " << cases[i].in;
+        EXPECT_EQ(right[i], cases[i].out) << "input " << cases[i].in;
+    }
+}
+
+TEST_F(Audio, OutputsMayAliasTheInputAndEachOther) {
+    const std::vector<float> input = asFloats(fixedNoise(1100, 3));
+    Plugin separate;
+    separate.dispatch(effSetSampleRate, 0, 0, nullptr, float(kRate));
+    std::vector<float> expected, unused;
+    separate.process(input, expected, unused);
+
+    std::vector<float> shared = input;
+    float* ins[] = {shared.data()};
+    float* outs[] = {shared.data(), shared.data()};
+    plugin.effect->processReplacing(plugin.effect, ins, outs, 1100);
+    EXPECT_EQ(shared, expected);
+}
+
+// The level of a sine of `hz` after the effect, relative to its level before, in dB.
+double gainAt(Plugin& plugin, double hz) {
+    constexpr int n = kRate;  // one second; the first half settles
+    std::vector<float> input(n), left, right;
+    for (int i = 0; i < n; ++i) input[i] = float(0.5 * std::sin(2 * M_PI * hz * i / kRate));
+    plugin.process(input, left, right);
+    double in = 0, out = 0;
+    for (int i = n / 2; i < n; ++i) {
+        in += double(input[i]) * input[i];
+        out += double(left[i]) * left[i];
+    }
+    return 10 * std::log10(out / in);
+}
+
+TEST_F(Audio, RespondsAsAFirstOrderHighPass) {
+    for (float knob : {1500.0f, 4000.0f}) {
+        plugin.setParameter(1, (knob - 20.0f) / 19980.0f);
+        const double cutoff = ZQ_Application::cutoffOf(knob, 20.0f, 20000.0f);
+        for (double hz : {cutoff / 8, cutoff / 2, cutoff, cutoff * 2, cutoff * 8}) {
+            const double r = hz / cutoff;
+            const double expected = 10 * std::log10(r * r / (1 + r * r));
+            EXPECT_NEAR(gainAt(plugin, hz), expected, 0.6) << hz << " Hz, cutoff " << cutoff;
+        }
+    }
+}
+
+}  // namespace

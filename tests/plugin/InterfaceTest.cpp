@@ -1,0 +1,254 @@
+// The effect as a host sees it through the plug-in file's entry: the record, the answers to every
+// request, the parameter conversions and texts, and requests that must be answered 0 without harm.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "tests/plugin/PluginHost.h"
+#include "tests/support/Program.h"
+
+namespace {
+
+using plugintest::Plugin;
+
+class Interface : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_NE(plugintest::library(), nullptr) << dlerror(); }
+};
+
+TEST_F(Interface, TheFileExportsItsTwoEntriesAndNothingElse) {
+    const zq_test::ProgramRun run = zq_test::runProgram(ZQ_NM, {"-D", "--defined-only", QORV_PLUGIN_FILE});
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    std::vector<std::string> names;
+    std::size_t from = 0;
+    while (from < run.out.size()) {
+        const std::size_t end = run.out.find('\n', from);
+        const std::string line = run.out.substr(from, end - from);
+        if (!line.empty()) names.push_back(line.substr(line.rfind(' ') + 1));
+        from = end == std::string::npos ? run.out.size() : end + 1;
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"VSTPluginMain", "main"})) << run.out;
+}
+
+TEST_F(Interface, BothEntriesMakeTheSameEffect) {
+    for (const char* name : {"VSTPluginMain", "main"}) {
+        SCOPED_TRACE(name);
+        Plugin plugin(plugintest::entry(name));
+        ASSERT_NE(plugin.effect, nullptr);
+        EXPECT_EQ(plugin.effect->uniqueID, 0x5A71376B);
+    }
+}
+
+TEST_F(Interface, TheRecordDescribesTheProduct) {
+    const int before = plugintest::hostLog().versionRequests;
+    Plugin plugin;
+    ASSERT_NE(plugin.effect, nullptr);
+    const AEffect& e = *plugin.effect;
+    EXPECT_EQ(plugintest::hostLog().versionRequests, before + 1);
+    EXPECT_EQ(e.magic, 0x56737450);
+    EXPECT_EQ(e.uniqueID, 0x5A71376B);
+    EXPECT_EQ(e.numPrograms, 1);
+    EXPECT_EQ(e.numParams, 2);
+    EXPECT_EQ(e.numInputs, 1);
+    EXPECT_EQ(e.numOutputs, 2);
+    EXPECT_EQ(e.flags, effFlagsHasEditor | effFlagsCanReplacing);
+    EXPECT_EQ(e.initialDelay, 0);
+    EXPECT_NE(e.object, nullptr);
+    EXPECT_EQ(e.user, nullptr);
+    EXPECT_NE(e.process, nullptr);
+    EXPECT_NE(e.processReplacing, nullptr);
+    for (char c : e.future) EXPECT_EQ(c, 0);
+}
+
+TEST_F(Interface, AHostThatDoesNotAnswerTheVersionGetsNoEffect) {
+    plugintest::hostLog().versionAnswer = 0;
+    AEffect* effect = plugintest::entry()(&plugintest::hostCallback);
+    plugintest::hostLog().versionAnswer = kVstVersion;
+    EXPECT_EQ(effect, nullptr);
+    EXPECT_EQ(plugintest::entry()(nullptr), nullptr);
+}
+
+TEST_F(Interface, AnswersToTheHostsQuestions) {
+    Plugin plugin;
+    std::size_t written = 0;
+    EXPECT_EQ(plugin.text(effGetEffectName, 0, &written), "1-st order high-pass");
+    EXPECT_LE(written, 32u);
+    EXPECT_EQ(plugin.text(effGetVendorString, 0, &written), "https://qorv.example");
+    EXPECT_LE(written, 64u);
+    EXPECT_EQ(plugin.text(effGetProductString, 0, &written), "https://qorv.example 1-st order high-pass");
+    EXPECT_LE(written, 64u);
+    EXPECT_EQ(plugin.text(effGetProgramName, 0, &written), "Default program");
+    EXPECT_EQ(written, 24u);  // cleared to its end
+
+    char indexed[64] = {};
+    EXPECT_EQ(plugin.dispatch(effGetProgramNameIndexed, 0, 0, indexed), 1);
+    EXPECT_STREQ(indexed, "Default program");
+    EXPECT_EQ(plugin.dispatch(effGetVendorVersion), 1000);
+    EXPECT_EQ(plugin.dispatch(effGetPlugCategory), 1);
+    EXPECT_EQ(plugin.dispatch(effGetVstVersion), 2400);
+    EXPECT_EQ(plugin.dispatch(effGetProgram), 0);
+    for (const char* question :
+         {"receiveVstEvents", "bypass", "sendVstMidiEvent", "plugAsChannelInsert", ""}) {
+        char text[64];
+        std::snprintf(text, sizeof text, "%s", question);
+        EXPECT_EQ(plugin.dispatch(effCanDo, 0, 0, text), 0) << question;
+    }
+    ERect* rect = nullptr;
+    EXPECT_EQ(plugin.dispatch(effEditGetRect, 0, 0, &rect), 1);
+    ASSERT_NE(rect, nullptr);
+    EXPECT_EQ(rect->top, 0);
+    EXPECT_EQ(rect->left, 0);
+    EXPECT_EQ(rect->bottom, 236);
+    EXPECT_EQ(rect->right, 200);
+    // No state block: the host is told so.
+    void* chunk = &rect;
+    EXPECT_EQ(plugin.dispatch(effGetChunk, 0, 0, &chunk), 0);
+    EXPECT_EQ(chunk, nullptr);
+    // Setting the program or its name changes nothing.
+    char name[] = "Mine";
+    plugin.dispatch(effSetProgramName, 0, 0, name);
+    plugin.dispatch(effSetProgram, 0, 0);
+    EXPECT_EQ(plugin.text(effGetProgramName), "Default program");
+    // The effect never asks the host for anything but the version.
+    EXPECT_EQ(plugintest::hostLog().otherRequests, 0) << plugintest::hostLog().lastOther;
+}
+
+TEST_F(Interface, TheInitialStateIsOnAt1500KnobUnits) {
+    Plugin plugin;
+    EXPECT_EQ(plugin.getParameter(0), 1.0f);
+    EXPECT_FLOAT_EQ(plugin.getParameter(1), (1500.0f - 20.0f) / 19980.0f);
+    EXPECT_EQ(plugin.text(effGetParamDisplay, 0), "On");
+    EXPECT_EQ(plugin.text(effGetParamDisplay, 1), "1500.00");
+}
+
+TEST_F(Interface, ParameterTextsAreEightBytesAtMost) {
+    Plugin plugin;
+    struct Case {
+        int32_t opcode, index;
+        const char* text;
+    } cases[] = {
+        {effGetParamName, 0, "State"}, {effGetParamName, 1, "Frequen"}, {effGetParamLabel, 0, "On/Off"},
+        {effGetParamLabel, 1, "Hz"},   {effGetParamDisplay, 0, "On"},   {effGetParamDisplay, 1, "1500.00"},
+    };
+    for (const Case& c : cases) {
+        std::size_t written = 0;
+        EXPECT_EQ(plugin.text(c.opcode, c.index, &written), c.text) << c.opcode << " " << c.index;
+        EXPECT_EQ(written, 8u) << "the 8 bytes are cleared, nothing beyond them touched";
+    }
+}
+
+TEST_F(Interface, ParametersConvertBothWays) {
+    Plugin plugin;
+    struct Case {
+        int32_t index;
+        float set;
+        float get;
+        const char* display;
+    } cases[] = {
+        {0, 0.5f, 0.0f, "Off"},        // 0.5 is not above one half
+        {0, 0.51f, 1.0f, "On"},        //
+        {0, 0.0f, 0.0f, "Off"},        //
+        {0, 1.0f, 1.0f, "On"},         //
+        {1, 0.0f, 0.0f, "20.0000"},    // the knob's minimum
+        {1, 1.0f, 1.0f, "20000.0"},    // its maximum
+        {1, 0.5f, 0.5f, "10010.0"},    // knob units are linear in the host's value
+        {1, 0.25f, 0.25f, "5015.00"},  //
+    };
+    for (const Case& c : cases) {
+        plugin.setParameter(c.index, c.set);
+        EXPECT_FLOAT_EQ(plugin.getParameter(c.index), c.get) << c.index << " " << c.set;
+        EXPECT_EQ(plugin.text(effGetParamDisplay, c.index), c.display) << c.index << " " << c.set;
+    }
+}
+
+TEST_F(Interface, RequestsOutOfRangeOrWithoutTheirBufferAreAnswered0) {
+    Plugin plugin;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (int32_t index : {-1, 2, 1000, std::numeric_limits<int32_t>::min()}) {
+        plugin.setParameter(index, 0.0f);
+        EXPECT_EQ(plugin.getParameter(index), 0.0f);
+        for (int32_t opcode : {effGetParamName, effGetParamLabel, effGetParamDisplay}) {
+            std::size_t written = 1;
+            plugin.text(opcode, index, &written);
+            EXPECT_EQ(written, 0u) << "nothing written for " << opcode << " " << index;
+        }
+        EXPECT_EQ(plugin.dispatch(effCanBeAutomated, index), 0);
+    }
+    // Every text and pointer request with a null pointer.
+    for (int32_t opcode :
+         {effSetProgramName, effGetProgramName, effGetParamLabel, effGetParamDisplay, effGetParamName,
+          effEditGetRect, effEditOpen, effGetChunk, effSetChunk, effGetProgramNameIndexed, effGetEffectName,
+          effGetVendorString, effGetProductString, effCanDo, effProcessEvents, effString2Parameter,
+          effGetInputProperties, effGetOutputProperties, effGetParameterProperties})
+        EXPECT_EQ(plugin.dispatch(opcode, 0, 0, nullptr), 0) << opcode;
+    // Opcodes no interface version has, and the deprecated ones between.
+    for (int32_t opcode :
+         {9,  16, 17, 18, 20, 21, 22, 28, 30, 31, 32,   36, 40,
+          44, 46, 50, 53, 57, 59, 70, 73, 74, 78, 1000, -1, std::numeric_limits<int32_t>::max()}) {
+        char buffer[256] = {};
+        EXPECT_EQ(plugin.dispatch(opcode, 5, 7, buffer, nan), 0) << opcode;
+        EXPECT_EQ(buffer[0], 0) << opcode;
+    }
+    // The parameters are unchanged by all of it.
+    EXPECT_EQ(plugin.getParameter(0), 1.0f);
+    EXPECT_FLOAT_EQ(plugin.getParameter(1), (1500.0f - 20.0f) / 19980.0f);
+    // A record without its object, as after a host's mistake, is answered 0 too.
+    AEffect copy = *plugin.effect;
+    copy.object = nullptr;
+    EXPECT_EQ(copy.dispatcher(&copy, effGetVstVersion, 0, 0, nullptr, 0.0f), 0);
+    EXPECT_EQ(copy.getParameter(&copy, 0), 0.0f);
+}
+
+TEST_F(Interface, LifecycleRequestsInAnyOrder) {
+    // Hosts process before resume, suspend twice, set the rate late; none of it may fail.
+    Plugin plugin;
+    std::vector<float> in(300, 0.25f), left, right;
+    plugin.process(in, left, right);
+    plugin.dispatch(effMainsChanged, 0, 0);
+    plugin.dispatch(effMainsChanged, 0, 0);
+    plugin.dispatch(effSetSampleRate, 0, 0, nullptr, 44100.0f);
+    plugin.dispatch(effSetBlockSize, 0, 4096);
+    plugin.dispatch(effOpen);
+    plugin.dispatch(effMainsChanged, 0, 1);
+    plugin.dispatch(effStartProcess);
+    plugin.process(in, left, right);
+    plugin.dispatch(effStopProcess);
+    plugin.dispatch(effEditIdle);
+    plugin.dispatch(effEditClose);
+    for (float v : left) EXPECT_TRUE(std::isfinite(v));
+}
+
+TEST_F(Interface, TheDeprecatedAccumulatingProcessAddsTheResult) {
+    Plugin plugin;
+    plugin.setParameter(0, 0.0f);  // off: the output is the input
+    std::vector<float> in(700, 0.25f), left, right;
+    plugin.process(in, left, right);  // the crossfade's block
+    std::vector<float> accLeft(700, 0.5f), accRight(700, -0.5f);
+    float* ins[] = {in.data()};
+    float* outs[] = {accLeft.data(), accRight.data()};
+    plugin.effect->process(plugin.effect, ins, outs, 700);
+    for (int i = 0; i < 700; ++i) {
+        ASSERT_EQ(accLeft[i], 0.75f) << i;
+        ASSERT_EQ(accRight[i], -0.25f) << i;
+    }
+    plugin.effect->process(plugin.effect, nullptr, nullptr, 700);
+    plugin.effect->processReplacing(plugin.effect, nullptr, nullptr, 700);
+    plugin.effect->processReplacing(plugin.effect, ins, outs, 0);
+    plugin.effect->processReplacing(plugin.effect, ins, outs, -5);
+}
+
+TEST_F(Interface, ManyEffectsLiveSideBySide) {
+    std::vector<std::unique_ptr<Plugin>> plugins;
+    for (int i = 0; i < 8; ++i) plugins.push_back(std::make_unique<Plugin>());
+    plugins[3]->setParameter(0, 0.0f);
+    plugins[5]->setParameter(1, 1.0f);
+    for (int i = 0; i < 8; ++i) {
+        ASSERT_NE(plugins[i]->effect, nullptr);
+        EXPECT_EQ(plugins[i]->getParameter(0), i == 3 ? 0.0f : 1.0f) << i;
+        EXPECT_EQ(plugins[i]->text(effGetParamDisplay, 1), i == 5 ? "20000.0" : "1500.00") << i;
+    }
+}
+
+}  // namespace

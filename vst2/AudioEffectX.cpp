@@ -1,0 +1,24 @@
+#include "vst2/AudioEffectX.h"
+
+intptr_t AudioEffectX::dispatcher(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt) {
+    char* const text = static_cast<char*>(ptr);
+    switch (opcode) {
+        case effGetProgramNameIndexed:
+            return text && index >= 0 && index < numPrograms
+                       ? getProgramNameIndexed(static_cast<int32_t>(value), index, text)
+                       : 0;
+        case effGetPlugCategory: return getPlugCategory();
+        case effGetEffectName: return text ? getEffectName(text) : 0;
+        case effGetVendorString: return text ? getVendorString(text) : 0;
+        case effGetProductString: return text ? getProductString(text) : 0;
+        case effGetVendorVersion: return getVendorVersion();
+        case effCanDo: return text ? canDo(text) : 0;
+        case effGetTailSize: return getGetTailSize();
+        case effGetVstVersion: return getVstVersion();
+        default: return AudioEffect::dispatcher(opcode, index, value, ptr, opt);
+    }
+}
+
+bool AudioEffectX::sizeWindow(int32_t width, int32_t height) {
+    return callHost(audioMasterSizeWindow, width, height) != 0;
+}
