@@ -182,11 +182,13 @@ ZQ_result Execution::applyOption(const char* pending, const Word& word) {
         if (flag(ZQ_CHECK_HANDLES)) {
             if (ZQ_result refused = checkOptionValue(row, name, word.value); refused != ZQ_OK) return refused;
         }
-        // The value's text is terminated in place for the call only.
+        // The value's text is terminated in place for the call only. A value that ends the command is
+        // terminated already, and the text is left unwritten: commands such as a parameter's reactions
+        // may run on several threads at once.
         const char saved = text_[word.separator];
-        text_[word.separator] = 0;
+        if (saved) text_[word.separator] = 0;
         row->handler(object_, word.value);
-        text_[word.separator] = saved;
+        if (saved) text_[word.separator] = saved;
         return ZQ_OK;
     }
 

@@ -115,9 +115,12 @@ void ZQ_Application::FrequencyParam::apply(void* datum) {
 
     if (ZQ_Object* filter = app->objects[kHipass]) ZQ_command(cFrequencyFilter, object(filter), double(f));
     if (knob) ZQ_command(cFrequencyKnob, object(knob), double(position));
-    formatFixed(app->frequencyText, sizeof app->frequencyText, f, 0, " Hz");
+    // Formatted on the stack first: the host's thread and the window's thread may both be here.
+    char shown[sizeof app->frequencyText];
+    formatFixed(shown, sizeof shown, f, 0, " Hz");
+    std::memcpy(app->frequencyText, shown, sizeof shown);
     if (ZQ_Wid* text = app->widget(kSlotValue)) {
-        ZQ_command(cFrequencyText, object(text), app->frequencyText);
+        ZQ_command(cFrequencyText, object(text), shown);
         text->update();
         text->redraw();
     }

@@ -16,6 +16,7 @@ const ZQ_Option ZQ_Wid_Text_Base::options[] = {
 ZQ_Wid_Text_Base::ZQ_Wid_Text_Base() { ZQ_copy_text(text, "test string"); }
 
 void ZQ_Wid_Text_Base::draw(ZQ_Pic_Base<ZQ_Pix_A32>& target, int32_t x, int32_t y, const ZQ_Rect& rect) {
+    std::lock_guard hold(settingsLock_);
     if (dirty_ || picture.width != width || picture.height != height) update();
     picture.blend(target, x, y, rect);
 }
@@ -30,11 +31,13 @@ bool textGiven(const ZQ_value& value) {
 }  // namespace
 
 ZQ_value ZQ_Wid_Text_Base::m_text(ZQ_Wid_Text_Base* self, ZQ_value value) {
+    std::lock_guard hold(self->settingsLock_);
     if (textGiven(value) && ZQ_copy_text(self->text, value.asText())) self->dirty_ = true;
     return ZQ_value::ofText(self->text.get());
 }
 
 ZQ_value ZQ_Wid_Text_Base::m_color(ZQ_Wid_Text_Base* self, ZQ_value value) {
+    std::lock_guard hold(self->settingsLock_);
     // A hexadecimal literal arrives as an object handle: its raw 32 bits are the colour.
     if (value.given()) {
         self->color = static_cast<uint32_t>(value.asInt());
@@ -44,6 +47,7 @@ ZQ_value ZQ_Wid_Text_Base::m_color(ZQ_Wid_Text_Base* self, ZQ_value value) {
 }
 
 ZQ_value ZQ_Wid_Text_Base::m_font(ZQ_Wid_Text_Base* self, ZQ_value value) {
+    std::lock_guard hold(self->settingsLock_);
     if (textGiven(value)) {
         const char* name = value.asText();
         const bool same = self->font_name && std::strcmp(self->font_name.get(), name) == 0;
@@ -56,6 +60,7 @@ ZQ_value ZQ_Wid_Text_Base::m_font(ZQ_Wid_Text_Base* self, ZQ_value value) {
 }
 
 ZQ_value ZQ_Wid_Text_Base::m_size(ZQ_Wid_Text_Base* self, ZQ_value value) {
+    std::lock_guard hold(self->settingsLock_);
     int32_t number;
     if (ZQ_number_value(value, number) && number != self->size) {
         self->size = number;
@@ -66,6 +71,7 @@ ZQ_value ZQ_Wid_Text_Base::m_size(ZQ_Wid_Text_Base* self, ZQ_value value) {
 }
 
 ZQ_value ZQ_Wid_Text_Base::m_horz(ZQ_Wid_Text_Base* self, ZQ_value value) {
+    std::lock_guard hold(self->settingsLock_);
     int32_t number;
     if (ZQ_number_value(value, number)) {
         self->horz = number;
@@ -75,6 +81,7 @@ ZQ_value ZQ_Wid_Text_Base::m_horz(ZQ_Wid_Text_Base* self, ZQ_value value) {
 }
 
 ZQ_value ZQ_Wid_Text_Base::m_bold(ZQ_Wid_Text_Base* self, ZQ_value value) {
+    std::lock_guard hold(self->settingsLock_);
     if (value.given() && (value.asInt() != 0) != self->bold) {
         self->bold = value.asInt() != 0;
         self->make_font();

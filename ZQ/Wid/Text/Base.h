@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 
 #include "ZQ/Wid/Pic.h"
 
@@ -37,4 +38,7 @@ public:
 protected:
     // Set by every option that changes what is shown; the rendering clears it.
     bool dirty_ = true;
+    // A label's settings may change on one thread (a host setting a parameter) while a window's thread
+    // paints it: the options, the rendering and the drawing each hold this.
+    std::recursive_mutex settingsLock_;
 };

@@ -216,6 +216,7 @@ void renderLine(FT_Library library, const ZQ_Text_Face& face, int64_t size, cons
 }  // namespace
 
 void ZQ_Wid_Text_Ft::update() {
+    std::lock_guard settings(settingsLock_);
     if (!window) return;
     if (picture.width != width || picture.height != height) picture.create(width, height);
     if (picture.pixels)

@@ -1,0 +1,30 @@
+// The command line: which job to run, on which files, with which settings of the effect.
+#pragma once
+
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace qorv::host {
+
+// How the effect is set before any sound goes through it.
+struct EffectSettings {
+    std::optional<float> knobUnits;  // the cutoff knob, 20..20000; none keeps the effect's own start
+    bool off = false;                // the switch; the effect starts on
+};
+
+struct Command {
+    enum class Job { Demo, Render, Help };
+    Job job = Job::Demo;
+    std::filesystem::path input, output;  // for Render
+    std::filesystem::path folder;         // for Demo; empty makes a fresh one
+    EffectSettings effect;
+};
+
+// Fills `command` from the words after the program's name, or explains in `error` what is wrong.
+bool parseArguments(int count, char** words, Command& command, std::string& error);
+
+void printUsage(std::FILE* to);
+
+}  // namespace qorv::host

@@ -1,0 +1,39 @@
+// Offline rendering: a sound file through one instance of the effect into a stereo WAV file.
+#pragma once
+
+#include <sndfile.h>
+
+#include <filesystem>
+#include <string>
+
+#include "host/Arguments.h"
+
+namespace qorv::host {
+
+class Plugin;
+
+// The host's block: the file goes through the effect this many frames at a time.
+inline constexpr int32_t kHostBlock = 1024;
+
+// What a render did, as the effect reports its settings back.
+struct RenderReport {
+    int rate = 0;
+    int inputChannels = 0;
+    sf_count_t frames = 0;
+    float knobUnits = 0.0f;  // the cutoff knob the effect ran with
+    bool on = true;
+};
+
+// The effect's host value for a cutoff knob position, and back.
+float knobToParameter(float units);
+float parameterToKnob(float value);
+
+// Gives the effect its rate and `settings`, so that they hold from the first sample on.
+void prepareEffect(Plugin& plugin, int rate, const EffectSettings& settings);
+
+// Reads `input`, mixes it down to one channel, filters it and writes the stereo result to `output`
+// in the input's sample width. On failure `output` is left as it was.
+bool renderFile(const std::filesystem::path& input, const std::filesystem::path& output,
+                const EffectSettings& settings, RenderReport& report, std::string& error);
+
+}  // namespace qorv::host

@@ -1,0 +1,179 @@
+#include "host/SoundFile.h"
+
+#include "host/InterruptCleanup.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string_view>
+
+namespace qorv::host {
+
+namespace {
+
+// "cannot read 'file': reason". Built by appending: GCC 12 at -O3 warns of a false overlap in
+// "text" + std::string&&.
+std::string failure(const char* what, const std::filesystem::path& path, const std::string& why) {
+    std::string text = what;
+    text += " '";
+    text += path.string();
+    text += "': ";
+    text += why;
+    return text;
+}
+
+// libsndfile's reason without its "System error : " prefix and its full stop.
+std::string reason(SNDFILE* file) {
+    std::string text = sf_strerror(file);
+    constexpr std::string_view kSystem = "System error : ";
+    if (text.starts_with(kSystem)) text.erase(0, kSystem.size());
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' ' || text.back() == '.'))
+        text.pop_back();
+    return text;
+}
+
+mode_t creationMode() {
+    const mode_t mask = umask(0);
+    umask(mask);
+    return 0666 & ~mask;
+}
+
+}  // namespace
+
+SoundReader::~SoundReader() {
+    if (file_) sf_close(file_);
+}
+
+bool SoundReader::open(const std::filesystem::path& path, std::string& error) {
+    path_ = path;
+    std::error_code ignored;
+    if (std::filesystem::is_directory(path, ignored)) {
+        error = failure("cannot read", path, "it is a folder");
+        return false;
+    }
+    info_ = SF_INFO{};
+    file_ = sf_open(path.c_str(), SFM_READ, &info_);
+    if (!file_) {
+        error = failure("cannot read", path, reason(nullptr));
+        return false;
+    }
+    if (info_.channels < 1 || info_.samplerate < 1) {
+        error = failure("cannot read", path, "it holds no channels or no sample rate");
+        return false;
+    }
+    return true;
+}
+
+sf_count_t SoundReader::readMono(float* mono, sf_count_t frames, std::string& error) {
+    const int channels = info_.channels;
+    interleaved_.resize(static_cast<size_t>(frames) * channels);
+    const sf_count_t got = sf_readf_float(file_, interleaved_.data(), frames);
+    if (got < frames && sf_error(file_) != SF_ERR_NO_ERROR) {
+        error = failure("cannot read", path_, reason(file_));
+        return -1;
+    }
+    for (sf_count_t i = 0; i < got; ++i) {
+        const float* frame = &interleaved_[static_cast<size_t>(i) * channels];
+        float sum = 0.0f;
+        for (int c = 0; c < channels; ++c) sum += frame[c];
+        mono[i] = channels == 1 ? sum : sum / static_cast<float>(channels);
+    }
+    return got;
+}
+
+SoundWriter::~SoundWriter() { discard(); }
+
+void SoundWriter::discard() {
+    if (file_) sf_close(file_);
+    file_ = nullptr;
+    if (!temporary_.empty()) std::remove(temporary_.c_str());
+    temporary_.clear();
+    keepIfInterrupted();
+}
+
+bool SoundWriter::open(const std::filesystem::path& target, int rate, int channels, int format,
+                       std::string& error) {
+    target_ = target;
+    channels_ = channels;
+    std::error_code ignored;
+    if (std::filesystem::is_directory(target, ignored)) {
+        error = failure("cannot write", target, "it is a folder");
+        return false;
+    }
+    // A hidden name in the target's own folder, so that the final rename stays on one file system.
+    const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
+    std::string name = ".";
+    name += target.filename().string();
+    name += ".XXXXXX";
+    std::string pattern = (folder / name).string();
+    const int descriptor = mkstemp(pattern.data());
+    if (descriptor < 0) {
+        error = failure("cannot write", target, std::strerror(errno));
+        return false;
+    }
+    close(descriptor);
+    temporary_ = pattern;
+    removeIfInterrupted(temporary_.c_str());
+
+    SF_INFO info{};
+    info.samplerate = rate;
+    info.channels = channels;
+    info.format = format;
+    file_ = sf_open(temporary_.c_str(), SFM_WRITE, &info);
+    if (!file_) {
+        error = failure("cannot write", target, reason(nullptr));
+        discard();
+        return false;
+    }
+    // Saturate rather than wrap samples beyond full scale; this also scales floats by 2^(bits-1),
+    // the inverse of reading, so integer samples come back exactly.
+    sf_command(file_, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+    return true;
+}
+
+bool SoundWriter::write(const float* const* channels, sf_count_t frames, std::string& error) {
+    interleaved_.resize(static_cast<size_t>(frames) * channels_);
+    for (sf_count_t i = 0; i < frames; ++i)
+        for (int c = 0; c < channels_; ++c)
+            interleaved_[static_cast<size_t>(i) * channels_ + c] = channels[c][i];
+    if (sf_writef_float(file_, interleaved_.data(), frames) != frames) {
+        error = failure("cannot write", target_, reason(file_));
+        return false;
+    }
+    return true;
+}
+
+bool SoundWriter::commit(std::string& error) {
+    const int closed = sf_close(file_);
+    file_ = nullptr;
+    if (closed != 0) {
+        error = failure("cannot write", target_, sf_error_number(closed));
+        discard();
+        return false;
+    }
+    // mkstemp made the file private; give it the permissions a new file would have had.
+    if (chmod(temporary_.c_str(), creationMode()) != 0 ||
+        std::rename(temporary_.c_str(), target_.c_str()) != 0) {
+        error = failure("cannot write", target_, std::strerror(errno));
+        discard();
+        return false;
+    }
+    temporary_.clear();
+    keepIfInterrupted();
+    return true;
+}
+
+int wavFormatLike(int inputFormat) {
+    switch (inputFormat & SF_FORMAT_SUBMASK) {
+        case SF_FORMAT_PCM_16:
+        case SF_FORMAT_PCM_24:
+        case SF_FORMAT_PCM_32:
+        case SF_FORMAT_FLOAT: return SF_FORMAT_WAV | (inputFormat & SF_FORMAT_SUBMASK);
+        default: return SF_FORMAT_WAV | SF_FORMAT_PCM_24;
+    }
+}
+
+}  // namespace qorv::host

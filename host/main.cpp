@@ -1,0 +1,51 @@
+// qorv: the stand-alone program. For now it runs the effect offline, on a sound file or on its
+// built-in demonstration.
+#include <cstdio>
+#include <string>
+
+#include "host/Arguments.h"
+#include "host/Demo.h"
+#include "host/Render.h"
+
+namespace {
+
+constexpr int kDone = 0, kFailed = 1, kWrongCommandLine = 2;
+
+int render(const qorv::host::Command& command) {
+    qorv::host::RenderReport report;
+    std::string error;
+    if (!qorv::host::renderFile(command.input, command.output, command.effect, report, error)) {
+        std::fprintf(stderr, "qorv: %s\n", error.c_str());
+        return kFailed;
+    }
+    std::printf("Wrote %s: %lld frames at %d Hz, stereo%s.\n", command.output.c_str(),
+                static_cast<long long>(report.frames), report.rate,
+                report.inputChannels > 1 ? ", from the average of the input's channels" : "");
+    return kDone;
+}
+
+int demo(const qorv::host::Command& command) {
+    std::string error;
+    if (!qorv::host::runDemo(command.folder, command.effect, error)) {
+        std::fprintf(stderr, "qorv: %s\n", error.c_str());
+        return kFailed;
+    }
+    return kDone;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qorv::host::Command command;
+    std::string error;
+    if (!qorv::host::parseArguments(argc - 1, argv + 1, command, error)) {
+        std::fprintf(stderr, "qorv: %s\nTry 'qorv --help' for more.\n", error.c_str());
+        return kWrongCommandLine;
+    }
+    switch (command.job) {
+        case qorv::host::Command::Job::Help: qorv::host::printUsage(stdout); return kDone;
+        case qorv::host::Command::Job::Render: return render(command);
+        case qorv::host::Command::Job::Demo: return demo(command);
+    }
+    return kDone;
+}

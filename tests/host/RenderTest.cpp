@@ -1,0 +1,211 @@
+// qorv --render as users run it: generated sound files through the real program.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/cfuncs/TestSupport.h"
+#include "tests/host/SoundFixtures.h"
+#include "tests/support/Program.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+using namespace qorv_test;
+using zq_test::ProgramRun;
+
+ProgramRun qorv(const std::vector<std::string>& arguments) {
+    return zq_test::runProgram(QORV_PROGRAM, arguments);
+}
+
+// The cutoff in Hz for a knob position: the square of its travel over the range 20..20000.
+double cutoffOf(double units) {
+    const double t = (units - 20.0) / 19980.0;
+    return 20.0 + 19980.0 * t * t;
+}
+
+// A first-order high-pass filter's gain at `frequency`, in dB.
+double highPassGain(double frequency, double cutoff) {
+    return decibels(frequency / std::hypot(frequency, cutoff));
+}
+
+class QorvRender : public ::testing::Test {
+protected:
+    fs::path file(const std::string& name) const { return scratch.path() / name; }
+    ScratchFolder scratch;
+};
+
+TEST_F(QorvRender, AttenuatesTheRumbleAndPassesTheVoiceBand) {
+    constexpr int kRate = 44100;
+    constexpr double kRumble = 30.0, kVoice = 2000.0;
+    ASSERT_TRUE(writeSound(file("in.wav"), kRate, 1, SF_FORMAT_WAV | SF_FORMAT_FLOAT,
+                           tones({kRumble, kVoice}, 0.4, kRate, 3)));
+    struct Case {
+        std::vector<std::string> options;
+        double knobUnits;
+    };
+    const Case cases[] = {{{}, 1500.0}, {{"--frequency", "3000"}, 3000.0}, {{"--frequency=20"}, 20.0}};
+    for (const Case& c : cases) {
+        std::vector<std::string> arguments{"--render", file("in.wav"), file("out.wav")};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        const ProgramRun run = qorv(arguments);
+        ASSERT_EQ(run.exitCode, 0) << run.errors;
+
+        const Sound out = readSound(file("out.wav"));
+        ASSERT_TRUE(out.readable);
+        EXPECT_EQ(out.info.channels, 2);
+        EXPECT_EQ(out.info.samplerate, kRate);
+        EXPECT_EQ(out.info.frames, 3 * kRate);
+        EXPECT_EQ(out.channel(0), out.channel(1));
+
+        const double cutoff = cutoffOf(c.knobUnits);
+        const std::vector<float> left = out.channel(0);
+        EXPECT_NEAR(decibels(amplitudeAt(left, kRumble, kRate) / 0.4), highPassGain(kRumble, cutoff), 0.3)
+            << c.knobUnits;
+        EXPECT_NEAR(decibels(amplitudeAt(left, kVoice, kRate) / 0.4), highPassGain(kVoice, cutoff), 0.3)
+            << c.knobUnits;
+    }
+}
+
+TEST_F(QorvRender, SwitchedOffPassesSixteenBitSamplesUnchanged) {
+    // Every 16-bit value from full scale down to full scale up, then a loud tone.
+    std::vector<float> samples;
+    for (int v = -32768; v <= 32767; v += 7) samples.push_back(v / 32768.0f);
+    samples.push_back(32767 / 32768.0f);
+    for (float x : tones({50.0}, 0.9, 48000, 1)) samples.push_back(x);
+    ASSERT_TRUE(writeSound(file("in.wav"), 48000, 1, SF_FORMAT_WAV | SF_FORMAT_PCM_16, samples));
+
+    const ProgramRun run = qorv({"--render", file("in.wav"), file("out.wav"), "--off"});
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+
+    const std::vector<short> in = readShorts(file("in.wav")), out = readShorts(file("out.wav"));
+    ASSERT_EQ(out.size(), 2 * in.size());
+    for (size_t i = 0; i < in.size(); ++i) {
+        ASSERT_EQ(out[2 * i], in[i]) << "left, frame " << i;
+        ASSERT_EQ(out[2 * i + 1], in[i]) << "right, frame " << i;
+    }
+}
+
+TEST_F(QorvRender, MixesSeveralChannelsDownToTheirAverage) {
+    constexpr int kChannels = 4, kFrames = 5000;
+    std::vector<float> samples;
+    for (int i = 0; i < kFrames; ++i)
+        for (int c = 0; c < kChannels; ++c) samples.push_back(0.2f * c - 0.3f + 0.0001f * (i % 100));
+    ASSERT_TRUE(writeSound(file("in.wav"), 32000, kChannels, SF_FORMAT_WAV | SF_FORMAT_FLOAT, samples));
+
+    const ProgramRun run = qorv({"--render", file("in.wav"), file("out.wav"), "--off"});
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+
+    const Sound out = readSound(file("out.wav"));
+    ASSERT_EQ(out.info.frames, kFrames);
+    ASSERT_EQ(out.info.channels, 2);
+    for (int i = 0; i < kFrames; ++i) {
+        float sum = 0.0f;
+        for (int c = 0; c < kChannels; ++c) sum += samples[i * kChannels + c];
+        ASSERT_NEAR(out.at(i, 0), sum / kChannels, 1e-6f) << i;
+    }
+}
+
+TEST_F(QorvRender, WritesWavInTheInputsSampleWidth) {
+    struct Case {
+        int input, output;
+    };
+    const Case cases[] = {
+        {SF_FORMAT_WAV | SF_FORMAT_PCM_16, SF_FORMAT_WAV | SF_FORMAT_PCM_16},
+        {SF_FORMAT_WAV | SF_FORMAT_PCM_24, SF_FORMAT_WAV | SF_FORMAT_PCM_24},
+        {SF_FORMAT_WAV | SF_FORMAT_PCM_32, SF_FORMAT_WAV | SF_FORMAT_PCM_32},
+        {SF_FORMAT_WAV | SF_FORMAT_FLOAT, SF_FORMAT_WAV | SF_FORMAT_FLOAT},
+        {SF_FORMAT_WAV | SF_FORMAT_DOUBLE, SF_FORMAT_WAV | SF_FORMAT_PCM_24},
+        {SF_FORMAT_WAV | SF_FORMAT_PCM_U8, SF_FORMAT_WAV | SF_FORMAT_PCM_24},
+        {SF_FORMAT_AIFF | SF_FORMAT_PCM_24, SF_FORMAT_WAV | SF_FORMAT_PCM_24},
+        {SF_FORMAT_FLAC | SF_FORMAT_PCM_16, SF_FORMAT_WAV | SF_FORMAT_PCM_16},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(writeSound(file("in"), 22050, 1, c.input, tones({440.0}, 0.5, 22050, 1)))
+            << std::hex << c.input;
+        const ProgramRun run = qorv({"--render", file("in"), file("out.wav")});
+        ASSERT_EQ(run.exitCode, 0) << run.errors;
+        const Sound out = readSound(file("out.wav"));
+        EXPECT_EQ(out.info.format, c.output) << std::hex << c.input;
+        EXPECT_EQ(out.info.frames, 22050) << std::hex << c.input;
+    }
+}
+
+// Each failure exits with the given status and a message on standard error, and leaves the output as
+// it was: absent stays absent, an earlier result stays intact, and no temporary file remains.
+TEST_F(QorvRender, FailsClearlyAndLeavesTheOutputAsItWas) {
+    ASSERT_TRUE(writeSound(file("good.wav"), 48000, 1, SF_FORMAT_WAV | SF_FORMAT_PCM_16,
+                           tones({100.0}, 0.5, 48000, 1)));
+    std::ofstream(file("notes.wav")) << "These are words, not sound.\n";
+    fs::create_directory(file("folder.wav"));
+    std::ofstream(file("locked.wav")) << zq_test::slurp(file("good.wav"));
+    fs::permissions(file("locked.wav"), fs::perms::none);
+    const bool root = geteuid() == 0;  // reads anything, so nothing is unreadable to it
+
+    struct Case {
+        std::string name;
+        std::vector<std::string> arguments;  // OUT is out.wav
+        int exitCode;
+        std::string message;
+    };
+    const std::string good = file("good.wav"), out = file("out.wav");
+    const std::vector<Case> cases = {
+        {"missing input", {"--render", file("nothing.wav"), out}, 1, "nothing.wav': No such file"},
+        {"text input", {"--render", file("notes.wav"), out}, 1, "notes.wav': Format not recognised"},
+        {"folder input", {"--render", file("folder.wav"), out}, 1, "folder.wav': it is a folder"},
+        {"unreadable input", {"--render", file("locked.wav"), out}, 1, "locked.wav': Permission denied"},
+        {"output is the input", {"--render", out, file("./out.wav")}, 1, "would overwrite the input"},
+        {"knob not a number", {"--render", good, out, "--frequency", "loud"}, 2, "'loud'"},
+        {"knob below range", {"--render", good, out, "--frequency", "19.5"}, 2, "outside the knob's range"},
+        {"knob above range", {"--render", good, out, "--frequency=20001"}, 2, "outside the knob's range"},
+        {"knob without value", {"--render", good, out, "--frequency"}, 2, "wants a number"},
+        {"unknown option", {"--render", good, out, "--loud"}, 2, "unknown option '--loud'"},
+        {"one file only", {"--render", good}, 2, "an input and an output"},
+        {"files without a job", {good, out}, 2, "--render"},
+    };
+    for (const Case& c : cases) {
+        if (c.name == "unreadable input" && root) continue;
+        for (bool earlier : {false, true}) {
+            const std::string previous = "an earlier result";
+            if (earlier)
+                std::ofstream(out) << previous;
+            else
+                fs::remove(out);
+            const std::set<std::string> before = listing(scratch.path());
+
+            const ProgramRun run = qorv(c.arguments);
+            EXPECT_EQ(run.exitCode, c.exitCode) << c.name;
+            EXPECT_THAT(run.errors, HasSubstr(c.message)) << c.name;
+            EXPECT_THAT(run.errors, HasSubstr("qorv: ")) << c.name;
+            EXPECT_EQ(listing(scratch.path()), before) << c.name;
+            if (earlier) {
+                EXPECT_EQ(zq_test::slurp(out), previous) << c.name;
+            }
+        }
+    }
+    fs::permissions(file("locked.wav"), fs::perms::owner_all);
+}
+
+TEST_F(QorvRender, CannotWriteIntoAMissingFolder) {
+    ASSERT_TRUE(writeSound(file("in.wav"), 48000, 1, SF_FORMAT_WAV | SF_FORMAT_PCM_16,
+                           tones({100.0}, 0.5, 48000, 1)));
+    const ProgramRun run = qorv({"--render", file("in.wav"), file("missing/out.wav")});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_THAT(run.errors, HasSubstr("cannot write '" + file("missing/out.wav").string() + "'"));
+    EXPECT_FALSE(fs::exists(file("missing")));
+}
+
+TEST(QorvHelp, ExplainsTheJobsAndTheMixDown) {
+    const ProgramRun run = qorv({"--help"});
+    EXPECT_EQ(run.exitCode, 0);
+    for (const char* word : {"--render IN OUT", "--demo", "--frequency", "--off", "average"})
+        EXPECT_THAT(run.out, HasSubstr(word));
+}
+
+}  // namespace
