@@ -14,8 +14,34 @@ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE="$type" -DZQ_BUILD_TESTS=OFF -DZ
 cmake --build "$build" -j"$(nproc)" --target zq_benchmarks
 
 bench="$build/bench/zq_benchmarks"
+
+# The editor's benchmarks need an X server. Without a display, a private Xvfb on a free display number
+# (it writes the number to fd 3) serves for this run and is stopped when the script ends; without
+# Xvfb those benchmarks report "no X display" and the others run as usual.
+xvfb=""
+stop_xvfb() { if [ -n "$xvfb" ]; then kill "$xvfb" 2>/dev/null || true; wait "$xvfb" 2>/dev/null || true; fi; }
+if [ -z "${DISPLAY:-}" ] && command -v Xvfb >/dev/null 2>&1; then
+    fifo=$(mktemp -u "${TMPDIR:-/tmp}/bench-xvfb.XXXXXX")
+    mkfifo "$fifo"
+    trap 'stop_xvfb; rm -f "$fifo"' EXIT
+    trap 'exit 130' INT TERM
+    # -noreset: otherwise the server starts over whenever its last client leaves.
+    Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp -noreset 3>"$fifo" >/dev/null 2>&1 &
+    xvfb=$!
+    read -r number <"$fifo" || number=""
+    rm -f "$fifo"
+    if [ -n "$number" ]; then
+        export DISPLAY=":$number"
+    else
+        echo "Xvfb did not start; the editor's benchmarks are skipped" >&2
+        stop_xvfb
+        xvfb=""
+    fi
+fi
+
 if [ "$#" -gt 0 ]; then
-    exec "$bench" --benchmark_counters_tabular=true "$@"
+    "$bench" --benchmark_counters_tabular=true "$@"
+    exit
 fi
 # By default five runs of each, shown as their median, which a busy moment of the machine moves less
 # than the mean (every run is kept in the JSON file).

@@ -14,14 +14,12 @@
 #include "ZQ/Wid/Knob.h"
 #include "qorv/app/Product.h"
 #include "qorv/plugin/MainVstEditor.h"
+#include "qorv/plugin/SampleConversion.h"
 
 namespace {
 
 // Writable and alive as long as the program, as the interpreter needs its commands.
 char cClock[] = "ZQ_Effect %o -clock %i";
-
-constexpr float kToFixed = 1073741824.0f;             // 2^30: full scale
-constexpr float kFromFixed = 9.313225746154785e-10f;  // 2^-30
 
 constexpr std::size_t kParamText = kVstMaxParamStrLen;  // 8 bytes with the terminating zero
 
@@ -35,13 +33,6 @@ void putText(char* to, std::size_t size, const char* from) {
 void putFloat(char* to, std::size_t size, double value) {
     const auto [end, error] = std::to_chars(to, to + size - 1, value, std::chars_format::fixed, 6);
     *(error == std::errc() ? end : to) = 0;
-}
-
-// Full scale 1.0 to 2^30; above 1.0 is 1.0, below -1.0 or not a number is -1.0. Truncates toward zero.
-inline int32_t toFixed(float v) {
-    v = v > 1.0f ? 1.0f : v;
-    v = v >= -1.0f ? v : -1.0f;
-    return static_cast<int32_t>(v * kToFixed);
 }
 
 }  // namespace
@@ -95,14 +86,11 @@ void ZQ_Main_Vst::processPiece(const float* input, float* left, float* right, in
     if (!pipe || !in || !out || !in->primary || !out->primary) return;
     n = std::min({n, in->capacity, out->capacity});
 
-    int32_t* fixed = in->primary;
-    for (int32_t i = 0; i < n; ++i) fixed[i] = toFixed(input[start + i]);
+    qorv::plugin::toFixed(input + start, in->primary, n);
     ZQ_Soundpipe::m_bl(pipe, ZQ_value::ofInt(n));
     pipe->process();
-    const int32_t* result = out->primary;
-    for (int32_t i = 0; i < n; ++i) left[start + i] = static_cast<float>(result[i]) * kFromFixed;
     // Both outputs carry the same signal; a host may pass the same array for both.
-    if (right && right != left) std::copy(left + start, left + start + n, right + start);
+    qorv::plugin::fromFixed(out->primary, left + start, right ? right + start : nullptr, n);
 }
 
 ZQ_Application::Param* ZQ_Main_Vst::param(int32_t index) const {

@@ -1,6 +1,8 @@
 // The command interpreter: grammar, placeholders, write-back, result text, failures, and the checks
 // that guard commands from outside.
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <cinttypes>
 #include <cstdio>
@@ -205,6 +207,22 @@ TEST_F(Interpreter, ValueTextIsTerminatedOnlyDuringTheCall) {
     auto* buffer = static_cast<ZQ_Buffer*>(ZQ_lex(o.result.c_str(), position).asObject());
     EXPECT_STREQ(buffer->command, "ZQ_Buffer -t input -l 5");
     EXPECT_STREQ(buffer->name, "input -l 5");  // a reference into the command, as it stands
+    delete buffer;
+}
+
+TEST_F(Interpreter, ACommandWhoseValuesEndItIsOnlyRead) {
+    // Reactions run the same command text on several threads at once, so a value that ends the
+    // command must not be terminated in place: the text sits in a read-only page here.
+    auto* buffer = new ZQ_Buffer;
+    const long page = sysconf(_SC_PAGESIZE);
+    void* memory = mmap(nullptr, page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(memory, MAP_FAILED);
+    char* command = static_cast<char*>(memory);
+    std::strcpy(command, "ZQ_Buffer %o -l %i");
+    ASSERT_EQ(mprotect(memory, page, PROT_READ), 0);
+    EXPECT_EQ(ZQ_command(command, static_cast<void*>(buffer), 48), ZQ_OK);
+    EXPECT_EQ(buffer->length, 48);
+    munmap(memory, page);
     delete buffer;
 }
 

@@ -1,0 +1,14 @@
+// The host's floating-point samples to the pipe's fixed point and back: full scale 1.0 is 2^30.
+#pragma once
+
+#include <cstdint>
+
+namespace qorv::plugin {
+
+// Above 1.0 becomes 1.0; below -1.0, or not a number, -1.0; then times 2^30, truncated toward zero.
+void toFixed(const float* from, int32_t* to, int32_t n);
+
+// Times 2^-30 into `left` and, unless it is null or the same array, `right` as well.
+void fromFixed(const int32_t* from, float* left, float* right, int32_t n);
+
+}  // namespace qorv::plugin
