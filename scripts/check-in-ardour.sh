@@ -1,0 +1,211 @@
+#!/usr/bin/env bash
+# Manual check: load ~/.vst/qorv.so in Ardour 7 (headless ardour7-lua, dummy
+# audio backend), list the plug-in and its parameters as Ardour reports them,
+# run sine tones through it and print the measured gain.
+# Needs the Debian package "ardour" (Ardour 7). Not for CI.
+# Usage: scripts/check-in-ardour.sh [path/to/qorv.so]   (default ~/.vst/qorv.so)
+set -euo pipefail
+
+PLUGIN_SO="${1:-$HOME/.vst/qorv.so}"
+ARDOUR_LIB="${ARDOUR_LIB:-/usr/lib/ardour7}"
+SCANNER="$ARDOUR_LIB/ardour-vst-scanner"
+LUA_TOOL="${ARDOUR_LUA:-/usr/bin/ardour7-lua}"
+
+for f in "$PLUGIN_SO" "$SCANNER" "$LUA_TOOL"; do
+  [[ -e "$f" ]] || { echo "check-in-ardour: missing $f" >&2; exit 2; }
+done
+PLUGIN_SO="$(readlink -f "$PLUGIN_SO")"
+
+WORK="$(mktemp -d /tmp/qorv-ardour.XXXXXX)"
+trap 'rm -rf "$WORK"' EXIT
+mkdir -p "$WORK/config/ardour7/scripts" "$WORK/cache"
+# Private Ardour config and plug-in cache: the user's Ardour setup is neither
+# read nor changed. Ardour only finds the plug-in in its own folder (LXVST_PATH;
+# Ardour 7's default LXVST path does not include ~/.vst).
+
+export LD_LIBRARY_PATH="$ARDOUR_LIB${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}"
+export XDG_CONFIG_HOME="$WORK/config"
+export XDG_CACHE_HOME="$WORK/cache"
+export LXVST_PATH="$(dirname "$PLUGIN_SO")"
+
+# Lua DSP helpers: a sine generator (before the plug-in) and an RMS meter
+# (after it) that publishes per-channel RMS over 0.5 s windows in shared memory.
+cat > "$WORK/config/ardour7/scripts/qorv_check_sine.lua" <<'EOF'
+ardour { ["type"] = "dsp", name = "QORV Check Sine", category = "Utility", license = "MIT", author = "qorv", description = "sine generator, amplitude 0.5" }
+function dsp_ioconfig () return { { audio_in = 1, audio_out = 1 } } end
+function dsp_params () return { { ["type"] = "input", name = "Freq", min = 1, max = 24000, default = 1000 } } end
+local sr = 48000
+local ph = 0
+function dsp_init (rate) sr = rate end
+function dsp_run (ins, outs, n_samples)
+  local w = 2 * math.pi * CtrlPorts:array ()[1] / sr
+  local a = outs[1]:array ()
+  for i = 1, n_samples do
+    a[i] = 0.5 * math.sin (ph)
+    ph = ph + w
+    if ph > 2 * math.pi then ph = ph - 2 * math.pi end
+  end
+end
+EOF
+cat > "$WORK/config/ardour7/scripts/qorv_check_meter.lua" <<'EOF'
+ardour { ["type"] = "dsp", name = "QORV Check Meter", category = "Utility", license = "MIT", author = "qorv", description = "per-channel RMS over 0.5 s windows, published in shmem" }
+function dsp_ioconfig () return { { audio_in = 2, audio_out = 2 } } end
+local acc = { 0, 0 }
+local cnt = 0
+local win = 24000
+function dsp_init (rate) win = math.floor (rate / 2) self:shmem ():allocate (3) self:shmem ():clear () end
+function dsp_run (ins, outs, n_samples)
+  local shm = self:shmem ():to_float (0):array ()
+  for c = 1, 2 do
+    if ins[c] ~= outs[c] then ARDOUR.DSP.copy_vector (outs[c], ins[c], n_samples) end
+    local a = outs[c]:array ()
+    local s = 0
+    for i = 1, n_samples do s = s + a[i] * a[i] end
+    acc[c] = acc[c] + s
+  end
+  cnt = cnt + n_samples
+  if cnt >= win then
+    shm[1] = math.sqrt (acc[1] / cnt)
+    shm[2] = math.sqrt (acc[2] / cnt)
+    shm[3] = shm[3] + 1
+    acc[1] = 0 acc[2] = 0 cnt = 0
+  end
+end
+EOF
+
+cat > "$WORK/check.lua" <<'EOF'
+local NAME = "1-st order high-pass"
+local failures = 0
+local function check (ok, what)
+  print ((ok and "PASS " or "FAIL ") .. what)
+  if not ok then failures = failures + 1 end
+end
+local function finish ()
+  print (string.format ("RESULT %s (%d failure(s))", failures == 0 and "OK" or "FAILED", failures))
+  if Session then close_session () end
+  os.exit (failures == 0 and 0 or 1)
+end
+
+assert (AudioEngine:set_backend ("None (Dummy)", "", ""), "no dummy backend")
+assert (create_session (os.getenv ("QORV_SESSION_DIR"), "qorv-check", 48000), "create_session failed")
+local rate = Session:nominal_sample_rate ()
+print ("host: Ardour (ardour7-lua), backend None (Dummy), engine running=" .. tostring (AudioEngine:running ()) .. " rate=" .. rate)
+
+local listed = false
+for pi in ARDOUR.LuaAPI.list_plugins ():iter () do
+  if pi.type == ARDOUR.PluginType.LXVST then
+    print (string.format ("listed LXVST: name=%q creator=%q category=%q unique_id=%s audio in=%d out=%d path=%s",
+      pi.name, pi.creator, pi.category, pi.unique_id, pi.n_inputs:n_audio (), pi.n_outputs:n_audio (), pi.path))
+    if pi.name == NAME then listed = true end
+  end
+end
+check (listed, "Ardour lists '" .. NAME .. "' as an LXVST plug-in")
+if not listed then finish () end
+
+local rl = Session:new_audio_route (1, 2, nil, 1, "qorv", ARDOUR.PresentationInfo.Flag.AudioBus, ARDOUR.PresentationInfo.max_order)
+local route = rl:front ()
+local gen = ARDOUR.LuaAPI.new_luaproc (Session, "QORV Check Sine")
+local hp = ARDOUR.LuaAPI.new_plugin (Session, NAME, ARDOUR.PluginType.LXVST, "")
+local met = ARDOUR.LuaAPI.new_luaproc (Session, "QORV Check Meter")
+check (not hp:isnil (), "Ardour instantiates the plug-in")
+if hp:isnil () or gen:isnil () or met:isnil () then finish () end
+check (route:add_processor_by_index (gen, 0, nil, true) == 0
+   and route:add_processor_by_index (hp, 1, nil, true) == 0
+   and route:add_processor_by_index (met, 2, nil, true) == 0, "processors added to a bus")
+local chain = {}
+local i = 0
+while true do
+  local p = route:nth_processor (i)
+  if p:isnil () then break end
+  chain[#chain + 1] = p:display_name ()
+  i = i + 1
+end
+print ("processor chain: " .. table.concat (chain, " -> "))
+
+local plug = hp:to_insert ():plugin (0)
+print (string.format ("plugin: name=%q label=%q maker=%q parameters=%d", plug:name (), plug:label (), plug:maker (), plug:parameter_count ()))
+check (plug:parameter_count () == 2, "two parameters")
+local labels = {}
+for j = 0, plug:parameter_count () - 1 do
+  local _, t = plug:get_parameter_descriptor (j, ARDOUR.ParameterDescriptor ())
+  local pd = t[2]
+  local ok
+  local v = ARDOUR.LuaAPI.get_processor_param (hp, j, ok)
+  labels[j] = pd.label
+  print (string.format ("param %d: label=%q value=%.6f range=[%g, %g] default=%g", j, pd.label, v, pd.lower, pd.upper, pd.normal))
+end
+-- The plug-in reports parameter names of at most 7 characters, so Ardour
+-- shows "Frequency" as "Frequen".
+check (labels[0] == "State", "parameter 0 is named State")
+check (#labels[1] >= 7 and string.sub ("Frequency", 1, #labels[1]) == labels[1],
+       "parameter 1 is named Frequency (as shown by Ardour: '" .. labels[1] .. "')")
+
+local shm = met:to_insert ():plugin (0):to_luaproc ():shmem ():to_float (0):array ()
+local function measure (freq)
+  ARDOUR.LuaAPI.set_processor_param (gen, 0, freq)
+  -- skip the window in progress (contains the change), take the next one
+  local c0 = shm[3]
+  local t = 0
+  while shm[3] < c0 + 2 do
+    ARDOUR.LuaAPI.usleep (20000)
+    t = t + 1
+    if t > 500 then error ("no audio processed (engine stalled?)") end
+  end
+  local ref = 0.5 / math.sqrt (2)
+  return 20 * math.log (shm[1] / ref, 10), 20 * math.log (shm[2] / ref, 10)
+end
+local function cutoff_hz (host_value)
+  local units = 20 + host_value * 19980
+  return (units - 20) ^ 2 / 19980 + 20
+end
+local function expect_db (f, fc) -- ideal analog first-order high-pass
+  local r = f / fc
+  return 20 * math.log (r / math.sqrt (1 + r * r), 10)
+end
+local function run_tones (tag, fc, tones, tol)
+  for _, f in ipairs (tones) do
+    local l, r = measure (f)
+    local e = fc and expect_db (f, fc) or 0
+    print (string.format ("%s: tone %7.1f Hz -> out1 %7.2f dB, out2 %7.2f dB (ideal %7.2f dB)", tag, f, l, r, e))
+    check (math.abs (l - e) <= tol and math.abs (r - e) <= tol, string.format ("%s %g Hz within %.1f dB of ideal", tag, f, tol))
+  end
+end
+
+local ok
+local fc = cutoff_hz (ARDOUR.LuaAPI.get_processor_param (hp, 1, ok))
+print (string.format ("default cutoff (from host value): %.1f Hz", fc))
+run_tones ("default", fc, { 20, 130, 1000, 10000 }, 1.0)
+
+local v1k = math.sqrt ((1000 - 20) * 19980) / 19980
+ARDOUR.LuaAPI.set_processor_param (hp, 1, v1k)
+local back = ARDOUR.LuaAPI.get_processor_param (hp, 1, ok)
+print (string.format ("set Frequency host value %.6f, read back %.6f (cutoff %.1f Hz)", v1k, back, cutoff_hz (back)))
+check (math.abs (back - v1k) < 1e-4, "Frequency value reads back")
+run_tones ("fc=1k", cutoff_hz (back), { 100, 1000, 10000 }, 1.0)
+
+ARDOUR.LuaAPI.set_processor_param (hp, 0, 0)
+print (string.format ("set State 0, read back %g", ARDOUR.LuaAPI.get_processor_param (hp, 0, ok)))
+run_tones ("State off", nil, { 20, 100 }, 0.5)
+ARDOUR.LuaAPI.set_processor_param (hp, 0, 1)
+print (string.format ("set State 1, read back %g", ARDOUR.LuaAPI.get_processor_param (hp, 0, ok)))
+run_tones ("State on", cutoff_hz (back), { 100 }, 1.0)
+finish ()
+EOF
+
+echo "== ardour-vst-scanner $PLUGIN_SO"
+"$SCANNER" -f "$PLUGIN_SO"
+echo "== scanner cache"
+cat "$XDG_CACHE_HOME"/ardour7/vst/*.v2i
+echo
+echo "== ardour7-lua"
+export QORV_SESSION_DIR="$WORK/session"
+set +e
+timeout 300 "$LUA_TOOL" "$WORK/check.lua" > "$WORK/lua.log" 2>&1
+rc=$?
+set -e
+cat "$WORK/lua.log"
+if [[ $rc -ne 0 ]] || ! grep -q '^RESULT OK' "$WORK/lua.log"; then
+  echo "check-in-ardour: FAILED (ardour7-lua exit $rc)" >&2
+  exit 1
+fi
+echo "check-in-ardour: OK"
