@@ -52,7 +52,11 @@ void ZQ_Buffer::resize(int32_t newLength) {
         length = length == -1 ? -1 : 0;
         return;
     }
-    primary = new (std::nothrow) int32_t[2 * static_cast<std::size_t>(samples)];
+    // Slack behind the planes: buffers made one after another would otherwise lie a whole number of
+    // 4 KB pages apart (give or take the allocator's header), and the processor then takes loads from
+    // one for loads of what was just stored to the other, stalling the copies between them.
+    constexpr std::size_t kStagger = 520;  // samples, a little over 2 KB
+    primary = new (std::nothrow) int32_t[2 * static_cast<std::size_t>(samples) + kStagger];
     if (!primary) {
         length = 0;
         return;

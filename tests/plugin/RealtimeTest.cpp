@@ -195,7 +195,8 @@ TEST(Realtime, ProcessingAllocatesAndLocksNothingWhileTheEditorAndParametersChan
     std::thread audio([&] {
         Block block;
         counting = true;
-        for (int round = 0; round < 300; ++round)
+        // At least 300 rounds, and on until the other thread has made a good number of changes.
+        for (int round = 0; round < 300 || (changes < 200 && round < 100000); ++round)
             for (int32_t frames : kBlocks) {
                 plugin.effect->processReplacing(plugin.effect, block.ins, block.outs, frames);
                 ++blocks;
@@ -208,8 +209,8 @@ TEST(Realtime, ProcessingAllocatesAndLocksNothingWhileTheEditorAndParametersChan
 
     EXPECT_EQ(allocations.load(), 0);
     EXPECT_EQ(locks.load(), 0);
-    EXPECT_EQ(blocks.load(), 300 * long(std::size(kBlocks)));
-    EXPECT_GT(changes.load(), 10) << "the parameters changed while blocks ran";
+    EXPECT_GE(blocks.load(), 300 * long(std::size(kBlocks)));
+    EXPECT_GE(changes.load(), 200) << "the parameters changed while blocks ran";
     plugin.dispatch(effEditClose);
     XDestroyWindow(host, parent);
     XCloseDisplay(host);
