@@ -10,6 +10,7 @@
 #include "ZQ/Sound/Buffer.h"
 #include "ZQ/Sound/Soundpipe.h"
 #include "qorv/plugin/MainVst.h"
+#include "qorv/plugin/SampleConversion.h"
 
 namespace {
 
@@ -50,6 +51,31 @@ void BM_PluginProcessReplacing(benchmark::State& state) {
     zq_bench::reportSamples(state, frames);
 }
 BENCHMARK(BM_PluginProcessReplacing)->Arg(64)->Arg(512);
+
+// The two conversions alone, on a block of 512: the host's floats into the pipe's input, and the
+// pipe's output into both of the host's outputs.
+void BM_PluginSamplesToFixed(benchmark::State& state) {
+    const std::vector<float> in = hostSignal(512);
+    std::vector<int32_t> out(512);
+    for (auto _ : state) {
+        qorv::plugin::toFixed(in.data(), out.data(), 512);
+        benchmark::ClobberMemory();
+    }
+    zq_bench::reportSamples(state, 512);
+}
+BENCHMARK(BM_PluginSamplesToFixed);
+
+void BM_PluginSamplesFromFixed(benchmark::State& state) {
+    std::vector<int32_t> in(512);
+    zq_bench::fillSignal(in.data(), 512);
+    std::vector<float> left(512), right(512);
+    for (auto _ : state) {
+        qorv::plugin::fromFixed(in.data(), left.data(), right.data(), 512);
+        benchmark::ClobberMemory();
+    }
+    zq_bench::reportSamples(state, 512);
+}
+BENCHMARK(BM_PluginSamplesFromFixed);
 
 // The same plug-in's pipe at the host's block length, run directly: the block above without the
 // conversions to and from fixed point, the copy to the second output and the call through the record.

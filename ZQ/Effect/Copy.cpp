@@ -1,5 +1,7 @@
 #include "ZQ/Effect/Copy.h"
 
+#include <cstring>
+
 #include "ZQ/Effect/FirstOrderFilter.h"
 
 const ZQ_Option ZQ_Effect_Copy::options[] = {
@@ -25,6 +27,12 @@ void ZQ_Effect_Copy::process() {
     const int32_t fits = outLength == 0 ? 0 : (outLength - 1) / os + 1;
     if (n > fits) n = fits;
 
+    if (is == 1 && os == 1 && currentMode == ZQ_MODE_SET) {
+        // The common case is a plain block copy: the C library's copy is several times faster than
+        // the general loop, and memmove stays right when the two overlap.
+        std::memmove(out, in, sizeof(int32_t) * static_cast<std::size_t>(n));
+        return;
+    }
     ZQ_with_mode(currentMode, [&](auto m) {
         if (is == 1 && os == 1) {
             for (int32_t j = 0; j < n; ++j) out[j] = ZQ_combine<decltype(m)::value>(out[j], in[j]);
