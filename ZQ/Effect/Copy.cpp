@@ -21,10 +21,12 @@ void ZQ_Effect_Copy::process() {
     if (in == out && currentMode == ZQ_MODE_SET) return;  // onto itself
 
     const int32_t is = inStride, os = outStride;
-    int32_t n = input->currentLength() / is;
+    // Strides of 1 are the rule; they skip the divisions, which cost more than a short block's copy.
+    const int32_t inLength = input->currentLength();
+    int32_t n = is == 1 ? inLength : inLength / is;
     // Never write past the output: it holds samples 0, os, 2 os, ... below its length.
     const int32_t outLength = output->currentLength();
-    const int32_t fits = outLength == 0 ? 0 : (outLength - 1) / os + 1;
+    const int32_t fits = outLength == 0 ? 0 : os == 1 ? outLength : (outLength - 1) / os + 1;
     if (n > fits) n = fits;
 
     if (is == 1 && os == 1 && currentMode == ZQ_MODE_SET) {
