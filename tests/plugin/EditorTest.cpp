@@ -18,10 +18,8 @@
 #include "tests/plugin/PluginHost.h"
 #include "tests/x11/XvfbFixture.h"
 
-// Last: Xlib's macros (None, Bool, ...) would clash with the headers above.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <X11/extensions/XTest.h>
+// Last: it brings Xlib, whose macros (None, Bool, ...) would clash with the headers above.
+#include "tests/x11/ScreenSupport.h"
 
 namespace {
 
@@ -34,17 +32,8 @@ constexpr auto kPatience = std::chrono::seconds(3);
 // opaque; the same picture painted along another order differs by a level or two there.
 constexpr int kTolerance = 3;
 
-void pause(int milliseconds) { ::poll(nullptr, 0, milliseconds); }
-
-template <class Condition>
-bool within(std::chrono::milliseconds limit, Condition condition) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() >= deadline) return false;
-        pause(10);
-    }
-    return true;
-}
+using x11test::pause;
+using x11test::within;
 
 // What the editor must show: the product's own application, headless, in a window that paints into a
 // picture and receives the same mouse operations.
@@ -95,11 +84,8 @@ protected:
     // The host's editor frame: a top-level window at the screen's origin, so screen and window
     // positions agree.
     Window makeParent() {
-        const Window w = XCreateSimpleWindow(host, DefaultRootWindow(host), 0, 0, kWidth, kHeight, 0, 0, 0);
-        XSelectInput(host, w, StructureNotifyMask);
-        XMapWindow(host, w);
-        XEvent e;
-        EXPECT_TRUE(within(kPatience, [&] { return XCheckTypedWindowEvent(host, w, MapNotify, &e); }));
+        const Window w = x11test::mappedWindow(host, kWidth, kHeight);
+        EXPECT_NE(w, 0u);
         return w;
     }
 
@@ -118,47 +104,23 @@ protected:
         return plugin.dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(static_cast<uintptr_t>(w))) == 1;
     }
 
-    void pointerTo(int x, int y) {
-        XTestFakeMotionEvent(host, -1, x, y, CurrentTime);
-        XSync(host, False);
-    }
-    void button(bool down) {
-        XTestFakeButtonEvent(host, 1, down ? True : False, CurrentTime);
-        XSync(host, False);
-    }
+    void pointerTo(int x, int y) { x11test::pointerTo(host, x, y); }
+    void button(bool down) { x11test::button(host, down); }
     // The pointer to (x, y) on the screen and in the mirror.
     void moveBoth(int x, int y) {
         pointerTo(x, y);
         mirror.mouseMove(x, y);
     }
 
-    // Waits (bounded) until the editor's child window shows `expected` in its low 24 bits.
+    // Waits (bounded) until the editor's one child window shows `expected`.
     testing::AssertionResult shows(const ZQ_Pic<ZQ_Pix_A32>& expected) {
-        std::string difference = "no editor window";
-        const bool same = within(kPatience, [&] {
-            Window child = 0;
-            if (childrenOf(parent, &child) != 1) return false;
-            XImage* image = XGetImage(host, child, 0, 0, kWidth, kHeight, AllPlanes, ZPixmap);
-            if (!image) return false;
-            difference.clear();
-            for (int y = 0; y < kHeight && difference.empty(); ++y)
-                for (int x = 0; x < kWidth && difference.empty(); ++x) {
-                    const unsigned long got = XGetPixel(image, x, y) & 0xFFFFFF;
-                    const unsigned long want = expected.row(y)[x].word() & 0xFFFFFF;
-                    for (int shift = 0; shift < 24; shift += 8)
-                        if (std::abs(int((got >> shift) & 0xFF) - int((want >> shift) & 0xFF)) > kTolerance) {
-                            char text[96];
-                            std::snprintf(text, sizeof text, "(%d, %d) shows %06lX, not %06lX", x, y, got,
-                                          want);
-                            difference = text;
-                            break;
-                        }
-                }
-            XDestroyImage(image);
-            return difference.empty();
-        });
-        if (same) return testing::AssertionSuccess();
-        return testing::AssertionFailure() << difference;
+        return x11test::showsWithin(
+            kPatience, host,
+            [&] {
+                Window child = 0;
+                return childrenOf(parent, &child) == 1 ? child : Window(0);
+            },
+            expected, kTolerance);
     }
 
     static x11test::Xvfb server;

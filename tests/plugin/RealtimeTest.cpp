@@ -4,26 +4,25 @@
 // binds to (the program exports them); system calls by running blocks under strict seccomp.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
-#include <linux/seccomp.h>
 #include <pthread.h>
 #include <semaphore.h>
-#include <sys/prctl.h>
 #include <sys/syscall.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <thread>
 #include <vector>
 
 #include "tests/plugin/PluginHost.h"
+#include "tests/support/NoSystemCalls.h"
 #include "tests/x11/XvfbFixture.h"
 
-// Last: Xlib's macros would clash with the headers above.
-#include <X11/Xlib.h>
+// Last: it brings Xlib, whose macros would clash with the headers above.
+#include "tests/x11/ScreenSupport.h"
 
 namespace {
 
@@ -174,9 +173,8 @@ TEST(Realtime, ProcessingAllocatesAndLocksNothingWhileTheEditorAndParametersChan
     plugin.dispatch(effMainsChanged, 0, 1);
     Display* host = XOpenDisplay(nullptr);
     ASSERT_NE(host, nullptr);
-    const Window parent = XCreateSimpleWindow(host, DefaultRootWindow(host), 0, 0, 200, 236, 0, 0, 0);
-    XMapWindow(host, parent);
-    XSync(host, False);
+    const Window parent = x11test::mappedWindow(host, 200, 236);
+    ASSERT_NE(parent, 0u);
     ASSERT_EQ(plugin.dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(static_cast<uintptr_t>(parent))), 1);
 
     // Another thread moves both parameters the whole time; each change runs the reactions, which
@@ -217,25 +215,25 @@ TEST(Realtime, ProcessingAllocatesAndLocksNothingWhileTheEditorAndParametersChan
 }
 
 TEST(Realtime, ProcessingMakesNoSystemCall) {
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        Plugin plugin;
-        if (!plugin.effect) syscall(SYS_exit, 3);
-        plugin.dispatch(effSetSampleRate, 0, 0, nullptr, 48000.0f);
-        Block block;
-        plugin.effect->processReplacing(plugin.effect, block.ins, block.outs, 512);
-        plugin.setParameter(0, 0.0f);  // the blocks below include the crossfade
-        if (prctl(PR_SET_SECCOMP, SECCOMP_MODE_STRICT) != 0) syscall(SYS_exit, 2);
+    // The effect is made, and switched so that the blocks include the crossfade, before the kernel
+    // starts watching; the pointers live in the child's copy of this frame.
+    std::unique_ptr<Plugin> plugin;
+    std::unique_ptr<Block> block;
+    const auto prepare = [&] {
+        plugin = std::make_unique<Plugin>();
+        if (!plugin->effect) return false;
+        block = std::make_unique<Block>();
+        plugin->dispatch(effSetSampleRate, 0, 0, nullptr, 48000.0f);
+        plugin->effect->processReplacing(plugin->effect, block->ins, block->outs, 512);
+        plugin->setParameter(0, 0.0f);
+        return true;
+    };
+    const auto work = [&] {
         for (int round = 0; round < 20; ++round)
             for (int32_t frames : kBlocks)
-                plugin.effect->processReplacing(plugin.effect, block.ins, block.outs, frames);
-        syscall(SYS_exit, 0);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+                plugin->effect->processReplacing(plugin->effect, block->ins, block->outs, frames);
+    };
+    EXPECT_TRUE(zq_test::runsWithoutSystemCalls(prepare, work));
 }
 
 }  // namespace

@@ -2,10 +2,7 @@
 // nothing. This program counts every allocation made through operator new while blocks run, and runs
 // blocks in a child that the kernel kills at its first system call other than read, write and exit.
 #include <gtest/gtest.h>
-#include <linux/seccomp.h>
-#include <sys/prctl.h>
 #include <sys/syscall.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -16,6 +13,7 @@
 #include "ZQ/Sound/Buffer.h"
 #include "ZQ/Sound/Effect.h"
 #include "ZQ/Sound/Soundpipe.h"
+#include "tests/support/NoSystemCalls.h"
 
 namespace {
 std::atomic<long> allocations{0};
@@ -92,18 +90,13 @@ TEST_F(ProductPath, ProcessingAllocatesNothing) {
 }
 
 TEST_F(ProductPath, ProcessingMakesNoSystemCalls) {
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        // Strict mode allows read, write, exit and sigreturn only; anything else is SIGKILL.
-        if (prctl(PR_SET_SECCOMP, SECCOMP_MODE_STRICT) != 0) syscall(SYS_exit, 2);
-        runBlocks();
-        syscall(SYS_exit, 0);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_TRUE(zq_test::runsWithoutSystemCalls([] { return true; }, [this] { runBlocks(); }));
+}
+
+TEST(NoSystemCalls, TheCheckCatchesOne) {
+    // The same check on work that asks the kernel for one thing: it must fail, or the test above
+    // would prove nothing.
+    EXPECT_FALSE(zq_test::runsWithoutSystemCalls([] { return true; }, [] { syscall(SYS_getpid); }));
 }
 
 }  // namespace

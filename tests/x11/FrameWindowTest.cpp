@@ -21,10 +21,8 @@
 #include "ZQ/Win/X11.h"
 #include "tests/x11/XvfbFixture.h"
 
-// Last: Xlib's macros (None, Bool, ...) would clash with the headers above.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <X11/extensions/XTest.h>
+// Last: it brings Xlib, whose macros (None, Bool, ...) would clash with the headers above.
+#include "tests/x11/ScreenSupport.h"
 
 namespace {
 
@@ -33,17 +31,8 @@ constexpr int32_t kKnobLeft = 66, kKnobTop = 126;
 constexpr int32_t kStartFrame = 100;
 constexpr auto kPatience = std::chrono::seconds(2);
 
-void pause(int milliseconds) { ::poll(nullptr, 0, milliseconds); }
-
-template <class Condition>
-bool within(std::chrono::milliseconds limit, Condition condition) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() >= deadline) return false;
-        pause(10);
-    }
-    return true;
-}
+using x11test::pause;
+using x11test::within;
 
 int entriesIn(const char* folder) {
     DIR* dir = ::opendir(folder);
@@ -117,11 +106,8 @@ protected:
         int event, error, major, minor;
         ASSERT_TRUE(XTestQueryExtension(host, &event, &error, &major, &minor));
         // The host's editor frame: a top-level window of the editor's size at the screen's origin.
-        parent = XCreateSimpleWindow(host, DefaultRootWindow(host), 0, 0, kWidth, kHeight, 0, 0, 0);
-        XSelectInput(host, parent, StructureNotifyMask);
-        XMapWindow(host, parent);
-        XEvent e;
-        ASSERT_TRUE(within(kPatience, [&] { return XCheckTypedWindowEvent(host, parent, MapNotify, &e); }));
+        parent = x11test::mappedWindow(host, kWidth, kHeight);
+        ASSERT_NE(parent, 0u);
         // Start every test with the pointer away from the window, so the first move is a real one.
         pointerTo(kWidth + 100, kHeight + 100);
         ASSERT_EQ(scene.knob.strip.frame_count, 265u);
@@ -137,42 +123,13 @@ protected:
         }
     }
 
-    void pointerTo(int x, int y) {
-        XTestFakeMotionEvent(host, -1, x, y, CurrentTime);
-        XSync(host, False);
-    }
-    void button(bool down) {
-        XTestFakeButtonEvent(host, 1, down ? True : False, CurrentTime);
-        XSync(host, False);
-    }
+    void pointerTo(int x, int y) { x11test::pointerTo(host, x, y); }
+    void button(bool down) { x11test::button(host, down); }
 
-    // Waits (bounded) until the child window shows `expected` in its low 24 bits (the server's
-    // depth-24 visual has no alpha), each channel within `tolerance`. Otherwise says where it differs.
+    // Waits (bounded) until the child window shows `expected`, each channel within `tolerance`.
     testing::AssertionResult shows(const ZQ_Pic<ZQ_Pix_A32>& expected, int tolerance = 0) {
-        std::string difference = "no image";
-        const bool same = within(kPatience, [&] {
-            XImage* image = XGetImage(host, win.handle, 0, 0, kWidth, kHeight, AllPlanes, ZPixmap);
-            if (!image) return false;
-            difference.clear();
-            for (int y = 0; y < kHeight && difference.empty(); ++y)
-                for (int x = 0; x < kWidth && difference.empty(); ++x) {
-                    const unsigned long got = XGetPixel(image, x, y) & 0xFFFFFF;
-                    const unsigned long want = expected.row(y)[x].word() & 0xFFFFFF;
-                    bool near = true;
-                    for (int shift = 0; shift < 24; shift += 8)
-                        near = near && std::abs(int((got >> shift) & 0xFF) - int((want >> shift) & 0xFF)) <=
-                                           tolerance;
-                    if (!near) {
-                        char text[96];
-                        std::snprintf(text, sizeof text, "(%d, %d) shows %06lX, not %06lX", x, y, got, want);
-                        difference = text;
-                    }
-                }
-            XDestroyImage(image);
-            return difference.empty();
-        });
-        if (same) return testing::AssertionSuccess();
-        return testing::AssertionFailure() << difference;
+        return x11test::showsWithin(
+            kPatience, host, [&] { return static_cast<Window>(win.handle); }, expected, tolerance);
     }
 
     // Opens the frame window and waits until its first paint (from its Expose event) is on the screen.
