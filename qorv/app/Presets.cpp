@@ -57,17 +57,12 @@ void report(const char* message) {
 
 }  // namespace
 
-const std::string& productString() {
-    static const std::string product = qorv::productString();
-    return product;
-}
-
 std::size_t headerSize() { return qorv::productStringSize(); }
 
 std::size_t fileSize() { return headerSize() + 2 * kWord; }
 
 const char* writeFile(const ZQ_Application& app, const char* path) {
-    if (!path || !*path || productString().size() > kMaxProductLength) return kSaveOpen;
+    if (!path || !*path || headerSize() - 1 > kMaxProductLength) return kSaveOpen;
     std::string temporary = std::string(path) + ".XXXXXX";
     const int descriptor = mkostemp(temporary.data(), O_CLOEXEC);
     if (descriptor < 0) return kSaveOpen;
@@ -82,7 +77,7 @@ const char* writeFile(const ZQ_Application& app, const char* path) {
 
     const char* message = nullptr;
     if (fchmod(descriptor, modeFor(path)) != 0) message = kSaveOpen;
-    if (!message && !writeItem(file, productString().c_str(), headerSize())) message = kSaveHeader;
+    if (!message && !writeItem(file, qorv::productString(), headerSize())) message = kSaveHeader;
     for (const ZQ_Application::Param* param : {app.params[0], app.params[1]}) {
         if (message) break;
         unsigned char word[kWord];
@@ -109,7 +104,7 @@ const char* readFile(ZQ_Application& app, const char* path) {
     if (size < 0 || static_cast<unsigned long>(size) != fileSize()) message = kLoadSize;
     if (!message && (std::fseek(file, 0, SEEK_SET) != 0 || std::fread(bytes.data(), header, 1, file) != 1))
         message = kLoadHeaderRead;
-    if (!message && std::memcmp(bytes.data(), productString().c_str(), header) != 0)
+    if (!message && std::memcmp(bytes.data(), qorv::productString(), header) != 0)
         message = kLoadHeaderCompare;
     if (!message && std::fread(bytes.data() + header, 2 * kWord, 1, file) != 1) message = kLoadParams;
     std::fclose(file);

@@ -7,7 +7,6 @@
 #pragma once
 
 #include <cstddef>
-#include <string>
 
 class ZQ_Application;
 
@@ -16,9 +15,7 @@ namespace qorv::presets {
 // The header holds at most this many characters before its zero.
 constexpr std::size_t kMaxProductLength = 255;
 
-// The maker's web address, a space and the effect's name.
-const std::string& productString();
-// P: the product string's length plus its terminating zero.
+// P: the product string's (qorv/app/Product.h) length plus its terminating zero.
 std::size_t headerSize();
 // P + 8.
 std::size_t fileSize();

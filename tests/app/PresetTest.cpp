@@ -22,6 +22,7 @@
 #include "ZQ/Wid/Text/Text.h"
 #include "qorv/app/Application.h"
 #include "qorv/app/Presets.h"
+#include "qorv/app/Product.h"
 #include "tests/cfuncs/TestSupport.h"
 #include "tests/support/Environment.h"
 
@@ -38,7 +39,7 @@ Bytes word(uint32_t w) {
     return b;
 }
 Bytes floatWord(float f) { return word(std::bit_cast<uint32_t>(f)); }
-Bytes header() { return Bytes(presets::productString().c_str(), presets::headerSize()); }
+Bytes header() { return Bytes(qorv::productString(), presets::headerSize()); }
 Bytes preset(uint32_t state, float position) { return header() + word(state) + floatWord(position); }
 
 Bytes readAll(const fs::path& path) {
@@ -113,7 +114,7 @@ protected:
 };
 
 TEST_F(Presets, SaveThenLoadRestoresAndReappliesBothParameters) {
-    EXPECT_EQ(presets::productString(), "https://qorv.example 1-st order high-pass");
+    EXPECT_STREQ(qorv::productString(), "https://qorv.example 1-st order high-pass");
     EXPECT_EQ(presets::headerSize(), 42u);
     EXPECT_EQ(presets::fileSize(), 50u);
     CatchReports catcher;
