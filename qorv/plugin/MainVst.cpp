@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <typeinfo>
@@ -99,7 +100,10 @@ ZQ_Application::Param* ZQ_Main_Vst::param(int32_t index) const {
 
 void ZQ_Main_Vst::setParameter(int32_t index, float value) {
     ZQ_Application::Param* p = param(index);
-    if (!p) return;
+    // Hosts mean 0..1; a value outside is taken at the nearer end, and one that is no number at all
+    // changes nothing rather than reaching the filter and the texts.
+    if (!p || std::isnan(value)) return;
+    value = std::clamp(value, 0.0f, 1.0f);
     auto* knob = dynamic_cast<ZQ_Wid_Knob*>(p->widget);
     switch (p->kind) {
         case ZQ_KIND_INT:

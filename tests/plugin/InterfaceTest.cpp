@@ -155,6 +155,11 @@ TEST_F(Interface, ParametersConvertBothWays) {
         {1, 1.0f, 1.0f, "20000.0"},    // its maximum
         {1, 0.5f, 0.5f, "10010.0"},    // knob units are linear in the host's value
         {1, 0.25f, 0.25f, "5015.00"},  //
+        {1, 1.5f, 1.0f, "20000.0"},    // beyond the range: its nearer end
+        {1, -0.5f, 0.0f, "20.0000"},   //
+        {1, std::numeric_limits<float>::quiet_NaN(), 0.0f, "20.0000"},  // no number: unchanged
+        {0, std::numeric_limits<float>::infinity(), 1.0f, "On"},        //
+        {0, std::numeric_limits<float>::quiet_NaN(), 1.0f, "On"},       //
     };
     for (const Case& c : cases) {
         plugin.setParameter(c.index, c.set);
