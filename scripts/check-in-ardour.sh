@@ -6,27 +6,8 @@
 # Usage: scripts/check-in-ardour.sh [path/to/qorv.so]   (default ~/.vst/qorv.so)
 set -euo pipefail
 
-PLUGIN_SO="${1:-$HOME/.vst/qorv.so}"
-ARDOUR_LIB="${ARDOUR_LIB:-/usr/lib/ardour7}"
-SCANNER="$ARDOUR_LIB/ardour-vst-scanner"
-LUA_TOOL="${ARDOUR_LUA:-/usr/bin/ardour7-lua}"
-
-for f in "$PLUGIN_SO" "$SCANNER" "$LUA_TOOL"; do
-  [[ -e "$f" ]] || { echo "check-in-ardour: missing $f" >&2; exit 2; }
-done
-PLUGIN_SO="$(readlink -f "$PLUGIN_SO")"
-
-WORK="$(mktemp -d /tmp/qorv-ardour.XXXXXX)"
+. "$(dirname "$0")/ardour/env.sh" check-in-ardour "${1:-}"
 trap 'rm -rf "$WORK"' EXIT
-mkdir -p "$WORK/config/ardour7/scripts" "$WORK/cache"
-# Private Ardour config and plug-in cache: the user's Ardour setup is neither
-# read nor changed. Ardour only finds the plug-in in its own folder (LXVST_PATH;
-# Ardour 7's default LXVST path does not include ~/.vst).
-
-export LD_LIBRARY_PATH="$ARDOUR_LIB${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}"
-export XDG_CONFIG_HOME="$WORK/config"
-export XDG_CACHE_HOME="$WORK/cache"
-export LXVST_PATH="$(dirname "$PLUGIN_SO")"
 
 # Lua DSP helpers: a sine generator (before the plug-in) and an RMS meter
 # (after it) that publishes per-channel RMS over 0.5 s windows in shared memory.
