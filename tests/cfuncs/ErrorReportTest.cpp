@@ -12,6 +12,7 @@
 #include "ZQ_cfuncs/DesktopDialog.h"
 #include "ZQ_cfuncs/ZQ_cfuncs.h"
 #include "tests/support/Environment.h"
+#include "tests/support/Program.h"
 
 namespace {
 
@@ -96,17 +97,7 @@ protected:
     }
 
     // What the tool that ran was called with (its name first), or nothing when none ran.
-    std::vector<std::string> recordedCall() const {
-        std::ifstream in(log_, std::ios::binary);
-        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        std::vector<std::string> call;
-        for (std::size_t start = 0; start < bytes.size();) {
-            const std::size_t end = bytes.find('\0', start);
-            call.push_back(bytes.substr(start, end - start));
-            start = end + 1;
-        }
-        return call;
-    }
+    std::vector<std::string> recordedCall() const { return zq_test::nulSeparated(log_); }
 
     ScratchFolder folder_;
     std::filesystem::path tools_;

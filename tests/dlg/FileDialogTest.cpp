@@ -13,6 +13,7 @@
 
 #include "ZQ/Dlg/File/File.h"
 #include "tests/support/Environment.h"
+#include "tests/support/Program.h"
 
 namespace {
 
@@ -77,16 +78,9 @@ protected:
     std::vector<std::vector<std::string>> calls() const {
         std::vector<std::vector<std::string>> all;
         for (int n = 0;; ++n) {
-            std::ifstream in(calls_ / ("call" + std::to_string(n)), std::ios::binary);
-            if (!in) return all;
-            const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-            std::vector<std::string> call;
-            for (std::size_t start = 0; start < bytes.size();) {
-                const std::size_t end = bytes.find('\0', start);
-                call.push_back(bytes.substr(start, end - start));
-                start = end + 1;
-            }
-            all.push_back(call);
+            const fs::path call = calls_ / ("call" + std::to_string(n));
+            if (!fs::exists(call)) return all;
+            all.push_back(zq_test::nulSeparated(call));
         }
     }
 

@@ -20,10 +20,6 @@ using ::testing::HasSubstr;
 using namespace qorv_test;
 using zq_test::ProgramRun;
 
-ProgramRun qorv(const std::vector<std::string>& arguments) {
-    return zq_test::runProgram(QORV_PROGRAM, arguments);
-}
-
 // The change in dB that the report gives on the line that starts with `row`.
 double reportedChange(const std::string& report, const std::string& row) {
     std::smatch match;

@@ -20,10 +20,6 @@ using ::testing::HasSubstr;
 using namespace qorv_test;
 using zq_test::ProgramRun;
 
-ProgramRun qorv(const std::vector<std::string>& arguments) {
-    return zq_test::runProgram(QORV_PROGRAM, arguments);
-}
-
 // The cutoff in Hz for a knob position: the square of its travel over the range 20..20000.
 double cutoffOf(double units) {
     const double t = (units - 20.0) / 19980.0;

@@ -1,5 +1,6 @@
-// Sound files for the program's tests, written and read back with libsndfile, and the level of one
-// frequency in a signal, measured independently of the program's own meter.
+// For the program's tests: the program run as a process, sound files written and read back with
+// libsndfile, and the level of one frequency in a signal, measured independently of the program's own
+// meter.
 #pragma once
 
 #include <sndfile.h>
@@ -11,7 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/Program.h"
+
 namespace qorv_test {
+
+// The built program (its path comes from the build) with `arguments`.
+inline zq_test::ProgramRun qorv(const std::vector<std::string>& arguments) {
+    return zq_test::runProgram(QORV_PROGRAM, arguments);
+}
 
 struct Sound {
     SF_INFO info{};

@@ -55,15 +55,10 @@ public:
     ZQ_Pic<ZQ_Pix_A32> screen;
 };
 
-class Editor : public testing::Test {
+class Editor : public x11test::ServerSuite {
 protected:
-    static void SetUpTestSuite() { serverUp = server.start(); }
-    static void TearDownTestSuite() { server.stop(); }
-
     void SetUp() override {
-        if (!serverUp && server.problem.find("not installed") != std::string::npos)
-            GTEST_SKIP() << server.problem;
-        ASSERT_TRUE(serverUp) << server.problem;
+        X11TEST_REQUIRE_SERVER(serverUp, server);
         ASSERT_NE(plugin.effect, nullptr) << dlerror();
         host = XOpenDisplay(nullptr);
         ASSERT_NE(host, nullptr);
@@ -123,17 +118,11 @@ protected:
             expected, kTolerance);
     }
 
-    static x11test::Xvfb server;
-    static bool serverUp;
-
     Plugin plugin;
     Mirror mirror;
     Display* host = nullptr;
     Window parent = 0;
 };
-
-x11test::Xvfb Editor::server;
-bool Editor::serverUp = false;
 
 TEST_F(Editor, OpensAsAChildOfTheHostsWindowAndShowsTheEditorWithoutIdle) {
     ASSERT_TRUE(openIn(parent));

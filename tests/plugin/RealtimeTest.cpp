@@ -164,8 +164,7 @@ TEST(Realtime, TheHooksSeeWhatThePluginDoes) {
 TEST(Realtime, ProcessingAllocatesAndLocksNothingWhileTheEditorAndParametersChange) {
     x11test::Xvfb server;
     const bool display = server.start();
-    if (!display && server.problem.find("not installed") != std::string::npos) GTEST_SKIP() << server.problem;
-    ASSERT_TRUE(display) << server.problem;
+    X11TEST_REQUIRE_SERVER(display, server);
 
     Plugin plugin;
     ASSERT_NE(plugin.effect, nullptr) << dlerror();

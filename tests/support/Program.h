@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -26,6 +27,19 @@ struct ProgramRun {
 inline std::string slurp(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The NUL-separated words of a file, as a stand-in tool records its name and arguments with
+// printf '%s\0'; nothing when the file is missing or empty.
+inline std::vector<std::string> nulSeparated(const std::filesystem::path& path) {
+    const std::string bytes = slurp(path);
+    std::vector<std::string> words;
+    for (std::size_t start = 0; start < bytes.size();) {
+        const std::size_t end = std::min(bytes.find('\0', start), bytes.size());
+        words.push_back(bytes.substr(start, end - start));
+        start = end + 1;
+    }
+    return words;
 }
 
 inline ProgramRun runProgram(const std::string& program, const std::vector<std::string>& arguments,

@@ -92,15 +92,10 @@ public:
     ZQ_Pic<ZQ_Pix_A32> screen;
 };
 
-class FrameWindow : public testing::Test {
+class FrameWindow : public x11test::ServerSuite {
 protected:
-    static void SetUpTestSuite() { serverUp = server.start(); }
-    static void TearDownTestSuite() { server.stop(); }
-
     void SetUp() override {
-        if (!serverUp && server.problem.find("not installed") != std::string::npos)
-            GTEST_SKIP() << server.problem;
-        ASSERT_TRUE(serverUp) << server.problem;
+        X11TEST_REQUIRE_SERVER(serverUp, server);
         host = XOpenDisplay(nullptr);
         ASSERT_NE(host, nullptr) << std::getenv("DISPLAY") << " errno " << errno;
         int event, error, major, minor;
@@ -146,9 +141,6 @@ protected:
         mirror.mouseMove(x, y);
     }
 
-    static x11test::Xvfb server;
-    static bool serverUp;
-
     Display* host = nullptr;
     Window parent = 0;
     Scene scene;
@@ -156,9 +148,6 @@ protected:
     // Closed (its thread joined) before the scene's widgets go.
     ZQ_Win_X11 win{kWidth, kHeight};
 };
-
-x11test::Xvfb FrameWindow::server;
-bool FrameWindow::serverUp = false;
 
 TEST_F(FrameWindow, ShowsTheHeadlessComposition) {
     open();

@@ -1,6 +1,8 @@
-// A private X server for the frame window's tests: Xvfb on a free display number, which it reports
+// A private X server for the tests that draw: Xvfb on a free display number, which it reports
 // through a pipe, with DISPLAY pointing at it for the whole test program.
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -82,6 +84,9 @@ public:
 
     ~Xvfb() { stop(); }
 
+    // True when start failed because there is no Xvfb at all, rather than one that would not run.
+    bool missing() const { return problem.find("not installed") != std::string::npos; }
+
     std::string problem;
 
 private:
@@ -101,4 +106,22 @@ private:
     pid_t pid_ = -1;
 };
 
+// A suite whose tests share one server, started before its first test and stopped after its last.
+// Each test's SetUp begins with X11TEST_REQUIRE_SERVER(serverUp, server).
+class ServerSuite : public testing::Test {
+protected:
+    static void SetUpTestSuite() { serverUp = server.start(); }
+    static void TearDownTestSuite() { server.stop(); }
+
+    static inline Xvfb server;
+    static inline bool serverUp = false;
+};
+
 }  // namespace x11test
+
+// Skips the test where Xvfb is not installed, and fails it where the server is there but did not start.
+#define X11TEST_REQUIRE_SERVER(up, server)                                 \
+    do {                                                                   \
+        if (!(up) && (server).missing()) GTEST_SKIP() << (server).problem; \
+        ASSERT_TRUE(up) << (server).problem;                               \
+    } while (0)
