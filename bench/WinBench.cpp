@@ -32,18 +32,18 @@ struct Editor {
             p.height = piece.height ? piece.height : p.picture.height;
             win.attach(&p);
         }
-        if (!button.strip.map(ZQ_resource(layout::kButton.resource))) return false;
-        button.left = layout::kButton.left;
-        button.top = layout::kButton.top;
-        button.width = layout::kButton.width;
-        button.height = layout::kButton.height;
-        win.attach(&button);
-        if (!knob.strip.map(ZQ_resource(layout::kKnob.resource))) return false;
-        knob.left = layout::kKnob.left;
-        knob.top = layout::kKnob.top;
-        knob.width = layout::kKnob.width;
-        knob.height = layout::kKnob.height;
-        win.attach(&knob);
+        return attachStrip(win, button, layout::kButton) && attachStrip(win, knob, layout::kKnob);
+    }
+
+    // A widget drawn from a filmstrip, at its place in the layout.
+    template <typename Widget, typename Place>
+    static bool attachStrip(ZQ_Win& win, Widget& widget, const Place& place) {
+        if (!widget.strip.map(ZQ_resource(place.resource))) return false;
+        widget.left = place.left;
+        widget.top = place.top;
+        widget.width = place.width;
+        widget.height = place.height;
+        win.attach(&widget);
         return true;
     }
 };

@@ -140,6 +140,22 @@ protected:
         pointerTo(x, y);
         mirror.mouseMove(x, y);
     }
+    // The button down at (x, y), and up again, on the screen and in the mirror.
+    void pressBoth(int32_t x, int32_t y) {
+        button(true);
+        mirror.buttonDown(x, y);
+    }
+    void releaseBoth() {
+        button(false);
+        mirror.buttonUp();
+    }
+    // Opens, moves onto the knob's centre and presses there once its hover shows.
+    void pressOnTheKnob() {
+        open();
+        moveBoth(scene.centreX(), scene.centreY());
+        ASSERT_TRUE(shows(mirror.screen));
+        pressBoth(scene.centreX(), scene.centreY());
+    }
 
     Display* host = nullptr;
     Window parent = 0;
@@ -195,27 +211,18 @@ TEST_F(FrameWindow, HoverBrightensTheKnob) {
 }
 
 TEST_F(FrameWindow, DragTenRightFourUpMovesFourteenPositions) {
-    open();
+    ASSERT_NO_FATAL_FAILURE(pressOnTheKnob());
     const int32_t x = scene.centreX(), y = scene.centreY();
-    moveBoth(x, y);
-    ASSERT_TRUE(shows(mirror.screen));
-    button(true);
-    mirror.buttonDown(x, y);
     moveBoth(x + 10, y - 4);
     EXPECT_TRUE(within(kPatience, [&] { return scene.shownFrame == kStartFrame + 14; })) << scene.shownFrame;
     EXPECT_EQ(mirror.scene.knob.frame, kStartFrame + 14);
-    button(false);
-    mirror.buttonUp();
+    releaseBoth();
     EXPECT_TRUE(shows(mirror.screen));
 }
 
 TEST_F(FrameWindow, DraggingOutsideTheWindowKeepsDragging) {
-    open();
+    ASSERT_NO_FATAL_FAILURE(pressOnTheKnob());
     const int32_t x = scene.centreX(), y = scene.centreY();
-    moveBoth(x, y);
-    ASSERT_TRUE(shows(mirror.screen));
-    button(true);
-    mirror.buttonDown(x, y);
     // Past the window's right edge: the pointer is grabbed, so the drags keep coming.
     ASSERT_GT(x + 150, kWidth);
     moveBoth(x + 150, y);
@@ -224,8 +231,7 @@ TEST_F(FrameWindow, DraggingOutsideTheWindowKeepsDragging) {
     moveBoth(x + 150, y + 20);
     EXPECT_TRUE(within(kPatience, [&] { return scene.shownFrame == kStartFrame + 130; })) << scene.shownFrame;
     EXPECT_TRUE(shows(mirror.screen));
-    button(false);
-    mirror.buttonUp();
+    releaseBoth();
     // Released: moving back in turns nothing.
     moveBoth(x + 20, y);
     EXPECT_EQ(mirror.scene.knob.frame, kStartFrame + 130);
@@ -328,10 +334,8 @@ TEST_F(FrameWindow, ADisabledButtonUnderThePointerIsFadedAndIgnoresThePress) {
                                          mirror.screen.row(row) + shown.button.left,
                                          sizeof(ZQ_Pix_A32) * shown.button.width) != 0;
     EXPECT_TRUE(differs);
-    button(true);
-    mirror.buttonDown(x, y);
-    button(false);
-    mirror.buttonUp();
+    pressBoth(x, y);
+    releaseBoth();
     // Events are handled in order: once the knob shows its hover, the press has been handled too.
     moveBoth(scene.centreX(), scene.centreY());
     EXPECT_TRUE(shows(mirror.screen));
