@@ -1,11 +1,12 @@
-// Drawing speed: the blend per pixel, one frame of the large knob, and the whole editor once.
+// Drawing speed: the blend per pixel and one frame of the large knob drawn onto the editor.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 
 #include "ZQ/Pic/Pic.h"
 #include "ZQ/Vid/Vid.h"
-#include "qorv/preview/Compose.h"
+#include "ZQ/Wid/Knob.h"
+#include "qorv/app/HeadlessProduct.h"
 
 namespace {
 
@@ -35,36 +36,23 @@ BENCHMARK(BM_BlendPerPixel);
 // One whole 64 x 64 frame of the cutoff knob, decoded block by block onto the editor's background;
 // the frame changes every time, as a drag does.
 void BM_DrawKnobFrame(benchmark::State& state) {
-    ZQ_Vid knob;
-    if (!knob.map(ZQ_resource("big"))) {
-        state.SkipWithError("no knob strip");
+    ZQ_Pic<ZQ_Pix_A32> target;
+    qorv::HeadlessProduct product;
+    ZQ_Wid_Knob* knob = product.knob();
+    if (!knob || knob->strip.frame_count == 0 || !product.paintEditor(target)) {
+        state.SkipWithError("the editor or its knob strip is missing");
         return;
     }
-    ZQ_Pic<ZQ_Pix_A32> target;
-    composeEditor(target);
+    const ZQ_Rect frameArea{0, 0, knob->width, knob->height};
     uint32_t frame = 0;
     for (auto _ : state) {
-        knob.draw_frame(frame, target, 66, 126, {0, 0, 64, 64});
-        frame = (frame + 1) % knob.frame_count;
+        knob->strip.draw_frame(frame, target, knob->left, knob->top, frameArea);
+        frame = (frame + 1) % knob->strip.frame_count;
         benchmark::DoNotOptimize(target.pixels);
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_DrawKnobFrame)->Unit(benchmark::kMicrosecond);
-
-// The whole 200 x 236 editor composed once from its pictures, button and knob.
-void BM_ComposeEditor(benchmark::State& state) {
-    ZQ_Pic<ZQ_Pix_A32> target;
-    for (auto _ : state) {
-        if (!composeEditor(target)) {
-            state.SkipWithError("missing art");
-            return;
-        }
-        benchmark::DoNotOptimize(target.pixels);
-    }
-    state.SetItemsProcessed(state.iterations());
-}
-BENCHMARK(BM_ComposeEditor)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

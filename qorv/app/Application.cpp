@@ -112,8 +112,8 @@ void ZQ_Application::createWidgets() {
 
 ZQ_result ZQ_Application::init() {
     using namespace qorv::layout;
-    width = kGroupWidth + 20;
-    height = kGroupHeight + 66;
+    width = kWidth;
+    height = kHeight;
     inputs = 1;
     maxBlock = kMaxBlock;
 

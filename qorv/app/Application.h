@@ -1,6 +1,6 @@
-// The product: a first-order high-pass filter with a cutoff knob and an on/off switch. Everything it
-// holds is built by commands: the sound pipe, the editor's widgets, and the parameters whose change
-// reactions drive the filter and the widgets.
+// The high-pass product in one place: its sound pipe, its editor's widgets and the parameters that
+// tie them together, every object made by a command. Hosts, the preview, the benchmarks and the
+// product's tests all build it through this class, so that there is one account of what it holds.
 #pragma once
 
 #include <cstdint>
@@ -18,7 +18,7 @@ public:
     static constexpr int32_t kKindSwitch = 6;
     static constexpr int32_t kMaxBlock = 512;
     static constexpr const char* kEffectName = "1-st order high-pass";
-    // Description and pattern, each ended by a zero byte, the list by one more.
+    // Pairs of zero-ended texts (what the chooser shows, which names it offers); one more zero ends them.
     static constexpr const char kPresetFilter[] = "Preset file (*.qorv)\0*.qorv\0";
 
     // The objects made by init, in slot order.
@@ -96,7 +96,7 @@ public:
     };
 
     int32_t width = 0, height = 0;  // editor size in pixels
-    int32_t maxBlock = 0;           // the pipe's block length and the wrapper's largest piece
+    int32_t maxBlock = 0;           // samples per pipe run, so the most a host block is cut into
     int32_t sampleRate = 0;         // Hz, written by the wrapper
     int32_t inputs = 0;             // the number of inputs the wrapper announces
     ZQ_Object* objects[kObjectSlots] = {};
@@ -120,6 +120,11 @@ public:
     ZQ_result exit() override;
 
     ZQ_Wid* widget(int slot) const { return slot >= 1 && slot <= kWidgetSlots ? widgets[slot - 1] : nullptr; }
+
+    // What a change made outside the editor (the host, a preset) hands `param`'s notification: the
+    // datum its bound knob or button would hand when the user moves it, so both roads end alike; the
+    // application when no control is bound or the control carries none.
+    void* datumFor(const Param& param);
 
     // The cutoff in Hz of knob position `position` between `minimum` and `maximum`: a square law in
     // 32-bit float arithmetic.

@@ -1,8 +1,8 @@
-// Where the editor's pictures stand: a 200 x 236 window with a tiled background, a 10-pixel outer
-// frame, the logo, and a framed group area holding the on/off button and the cutoff knob.
+// The editor's geometry: a window of 200 x 236 holding a 10-pixel outer frame, the logo, and a framed
+// group area with the on/off button, the cutoff knob and their texts. The application's widget
+// commands are written with these numbers; the rest of the house reads the widgets themselves.
 #pragma once
 
-#include <array>
 #include <cstdint>
 
 namespace qorv::layout {
@@ -16,42 +16,16 @@ constexpr int32_t kWidth = kGroupWidth + 2 * kBorder;  // 200
 constexpr int32_t kHeight = kGroupHeight + 66;         // 236
 constexpr int32_t kLogoWidth = 160;
 
-// A picture placed by the editor: its resource and its rectangle (left, top, width, height). A
-// rectangle larger than the picture tiles it; width 0 takes the picture's own size.
-struct Piece {
-    const char* resource;
-    int32_t left, top, width, height;
-};
-
 constexpr int32_t B = kBorder, X = kGroupLeft, Y = kGroupTop, W = kGroupWidth, H = kGroupHeight;
 
-// The picture widgets in the order the window draws them; the group's middle piece reaches 4 pixels
-// under its border so the border's shading lies on the texture.
-constexpr std::array<Piece, 19> kPictures{{
-    {"bgnd", 0, 0, kWidth, kHeight},
-    {"alt", 0, 0, 10, 10},
-    {"amt", 10, 0, kWidth - 20, 10},
-    {"art", kWidth - 10, 0, 10, 10},
-    {"alm", 0, 10, 10, kHeight - 20},
-    {"arm", kWidth - 10, 10, 10, kHeight - 20},
-    {"alb", 0, kHeight - 10, 10, 10},
-    {"amb", 10, kHeight - 10, kWidth - 20, 10},
-    {"arb", kWidth - 10, kHeight - 10, 10, 10},
-    {"webmark", (kWidth - kLogoWidth) / 2, 8, 0, 0},
-    {"glt", X, Y, B, B},
-    {"gmt", X + B, Y, W - 2 * B, B},
-    {"grt", X + W - B, Y, B, B},
-    {"glm", X, Y + B, B, H - 2 * B},
-    {"gmm", X + B - 4, Y + B - 4, W - 2 * B + 8, H - 2 * B + 8},
-    {"grm", X + W - B, Y + B, B, H - 2 * B},
-    {"glb", X, Y + H - B, B, B},
-    {"gmb", X + B, Y + H - B, W - 2 * B, B},
-    {"grb", X + W - B, Y + H - B, B, B},
-}};
+// Where a control's top left corner stands.
+struct Place {
+    int32_t left, top;
+};
 
-// The controls: the on/off button (filmstrip "but") and the cutoff knob ("big", 20 to 20000).
-constexpr Piece kButton{"but", X + 11, Y + 11, 40, 24};
-constexpr Piece kKnob{"big", X + 56, Y + 70, 64, 64};
+// The on/off button (40 x 24) and the cutoff knob (64 x 64, 20 to 20000 knob units).
+constexpr Place kButton{X + 11, Y + 11};
+constexpr Place kKnob{X + 56, Y + 70};
 constexpr float kKnobMin = 20.0f, kKnobMax = 20000.0f;
 constexpr float kKnobStart = 1500.0f;  // knob units at start
 

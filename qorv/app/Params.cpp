@@ -5,6 +5,7 @@
 
 #include "ZQ/Core/Interpreter.h"
 #include "ZQ/Wid/Knob.h"
+#include "ZQ/Wid/Strip.h"
 #include "ZQ/Wid/Wid.h"
 #include "ZQ/Win/Win.h"
 #include "qorv/app/Application.h"
@@ -97,6 +98,13 @@ void ZQ_Application::StateParam::apply(void* datum) {
     for (int slot : {kSlotCutoff, kSlotKnob, kSlotValue})
         if (ZQ_Wid* w = app->widget(slot)) ZQ_command(cStateEnabled, object(w), on);
     if (ZQ_Object* filter = app->objects[kHipass]) ZQ_command(cStateFilter, object(filter), on);
+}
+
+void* ZQ_Application::datumFor(const Param& param) {
+    // Knobs and buttons are the strips; each hands its notification the datum it was given.
+    if (auto* control = dynamic_cast<ZQ_Wid_Strip*>(param.widget); control && control->dat)
+        return control->dat;
+    return this;
 }
 
 float ZQ_Application::cutoffOf(float position, float minimum, float maximum) {

@@ -11,7 +11,6 @@
 #include <cstring>
 #include <vector>
 
-#include "ZQ/Wid/Strip.h"
 #include "ZQ_cfuncs/ZQ_cfuncs.h"
 #include "qorv/app/Application.h"
 #include "qorv/app/Product.h"
@@ -30,13 +29,6 @@ uint32_t getWord(const unsigned char* from) {
     uint32_t word = 0;
     for (std::size_t i = 0; i < kWord; ++i) word |= static_cast<uint32_t>(from[i]) << (8 * i);
     return word;
-}
-
-// The datum a host change hands a parameter: the bound control's, else the application.
-void* datumOf(ZQ_Application& app, const ZQ_Application::Param& param) {
-    if (auto* control = dynamic_cast<ZQ_Wid_Strip*>(param.widget); control && control->dat)
-        return control->dat;
-    return &app;
 }
 
 // The permission bits of a replaced file are kept; a new file gets read and write for its owner and
@@ -118,9 +110,9 @@ const char* readFile(ZQ_Application& app, const char* path) {
     if (state > 1 || !std::isfinite(position)) return kLoadSize;
 
     app.stateParam.payload = state;
-    app.stateParam.changed(datumOf(app, app.stateParam));
+    app.stateParam.changed(app.datumFor(app.stateParam));
     app.frequencyParam.payload = frequency;
-    app.frequencyParam.changed(datumOf(app, app.frequencyParam));
+    app.frequencyParam.changed(app.datumFor(app.frequencyParam));
     return nullptr;
 }
 

@@ -5,13 +5,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <typeinfo>
 
 #include "ZQ/Core/Interpreter.h"
 #include "ZQ/Sound/Buffer.h"
 #include "ZQ/Sound/Effect.h"
 #include "ZQ/Sound/Soundpipe.h"
-#include "ZQ/Wid/Butt.h"
 #include "ZQ/Wid/Knob.h"
 #include "qorv/app/Product.h"
 #include "qorv/plugin/MainVstEditor.h"
@@ -118,10 +116,7 @@ void ZQ_Main_Vst::setParameter(int32_t index, float value) {
         case ZQ_Application::kKindSwitch: p->payload = ZQ_value::ofInt(value > 0.5f ? 1 : 0).payload; break;
         default: break;
     }
-    void* datum = &application;
-    if (p->widget && (typeid(*p->widget) == typeid(ZQ_Wid_Knob) || typeid(*p->widget) == typeid(ZQ_Wid_Butt)))
-        datum = static_cast<ZQ_Wid_Strip*>(p->widget)->dat;
-    p->changed(datum);
+    p->changed(application.datumFor(*p));
 }
 
 float ZQ_Main_Vst::getParameter(int32_t index) {

@@ -1,4 +1,5 @@
-// qorv_preview: the editor's pictures composed at their places into a PNG, to judge the art.
+// qorv_preview: the product's editor, built and painted as a host would show it, written to a PNG to
+// judge the art.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -6,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "qorv/preview/Compose.h"
+#include "ZQ/Wid/Knob.h"
+#include "qorv/app/HeadlessProduct.h"
 #include "tools/zqpic/Png.h"
 
 namespace {
@@ -14,26 +16,22 @@ namespace {
 int usage() {
     std::fprintf(stderr,
                  "usage: qorv_preview OUT.png [--off] [--value KNOB]\n"
-                 "Composes the editor's background, frame, logo, panel, on/off button (lit unless --off)\n"
-                 "and cutoff knob (at KNOB knob units, 20 to 20000; 1500 unless given) into OUT.png.\n");
+                 "Paints the editor with the filter on (off with --off) and the cutoff knob at KNOB knob\n"
+                 "units (20 to 20000; 1500 unless given) into OUT.png.\n");
     return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    EditorLook look;
+    bool on = true;
+    const char* knobText = nullptr;
     const char* output = nullptr;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--off") == 0) {
-            look.buttonLit = false;
+            on = false;
         } else if (std::strcmp(argv[i], "--value") == 0 && i + 1 < argc) {
-            char* end = nullptr;
-            look.knobValue = std::strtof(argv[++i], &end);
-            if (*end != 0 || !(look.knobValue >= 20.0f && look.knobValue <= 20000.0f)) {
-                std::fprintf(stderr, "qorv_preview: the knob value must be a number from 20 to 20000\n");
-                return 2;
-            }
+            knobText = argv[++i];
         } else if (!output && argv[i][0] != '-') {
             output = argv[i];
         } else {
@@ -42,8 +40,29 @@ int main(int argc, char** argv) {
     }
     if (!output) return usage();
 
+    qorv::HeadlessProduct product;
+    ZQ_Wid_Knob* knob = product.knob();
+    if (!knob) {
+        std::fprintf(stderr, "qorv_preview: the editor has no cutoff knob\n");
+        return 1;
+    }
+    if (knobText) {
+        char* end = nullptr;
+        const float units = std::strtof(knobText, &end);
+        if (*end != 0 || !(units >= knob->min && units <= knob->max)) {
+            std::fprintf(stderr, "qorv_preview: the knob value must be a number from %g to %g\n",
+                         double(knob->min), double(knob->max));
+            return 2;
+        }
+        product.setKnob(units);
+    }
+    product.setState(on);
+
     ZQ_Pic<ZQ_Pix_A32> editor;
-    if (!composeEditor(editor, look)) return 1;  // the missing resource has been reported
+    if (!product.paintEditor(editor)) {
+        std::fprintf(stderr, "qorv_preview: the editor could not be painted\n");
+        return 1;
+    }
     zqpic::Image image;
     image.width = static_cast<uint32_t>(editor.width);
     image.height = static_cast<uint32_t>(editor.height);

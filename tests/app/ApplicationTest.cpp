@@ -17,7 +17,6 @@
 #include "ZQ/Wid/Pic.h"
 #include "ZQ/Wid/Text/Text.h"
 #include "qorv/app/Application.h"
-#include "qorv/app/EditorLayout.h"
 #include "tests/win/WinFixture.h"
 
 namespace {
@@ -172,6 +171,33 @@ TEST_F(Application, Parameters) {
     EXPECT_STREQ(text, "-7");
 }
 
+TEST_F(Application, AChangeFromOutsideHandsTheDatumOfTheBoundControl) {
+    // The host's and the presets' changes take this datum, so that they end where the user's would.
+    int other = 0;
+    App::Param param;
+    const struct {
+        const char* what;
+        ZQ_Wid* widget;
+        void* controlDatum;  // written into the control's -dat first
+        void* expected;
+    } cases[] = {
+        {"no widget", nullptr, nullptr, &app},
+        {"the knob", app.widget(App::kSlotKnob), &other, &other},
+        {"the button", app.widget(App::kSlotOnOff), &other, &other},
+        {"a control without a datum", app.widget(App::kSlotKnob), nullptr, &app},
+        {"a picture, which is no control", app.widget(1), nullptr, &app},
+    };
+    for (const auto& c : cases) {
+        if (auto* control = dynamic_cast<ZQ_Wid_Strip*>(c.widget)) control->dat = c.controlDatum;
+        param.widget = c.widget;
+        EXPECT_EQ(app.datumFor(param), c.expected) << c.what;
+    }
+    knob()->dat = &app;
+    button()->dat = &app;
+    EXPECT_EQ(app.datumFor(app.frequencyParam), &app);
+    EXPECT_EQ(app.datumFor(app.stateParam), &app);
+}
+
 TEST_F(Application, FrequencyFollowsTheSquareLaw) {
     const struct {
         float position;
@@ -269,14 +295,20 @@ TEST_F(Application, EditorLayout) {
     EXPECT_EQ(app.widget(App::kSlotLoad), nullptr);
     EXPECT_EQ(app.widget(App::kSlotSave), nullptr);
 
-    // The pictures stand where the preview composes them.
-    const int pictureSlots[19] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 12, 13, 14, 15, 16, 17, 18, 19, 20};
-    for (int i = 0; i < 19; ++i) {
-        const auto& piece = qorv::layout::kPictures[static_cast<size_t>(i)];
-        auto* pic = widget<ZQ_Wid_Pic>(pictureSlots[i]);
-        ASSERT_NE(pic, nullptr) << piece.resource;
-        EXPECT_EQ(pic->left, piece.left) << piece.resource;
-        EXPECT_EQ(pic->top, piece.top) << piece.resource;
+    // The pictures, with the resource each draws.
+    const struct {
+        int slot;
+        const char* resource;
+    } pictures[] = {{1, "bgnd"}, {2, "alt"},  {3, "amt"},  {4, "art"},  {5, "alm"},
+                    {6, "arm"},  {7, "alb"},  {8, "amb"},  {9, "arb"},  {10, "webmark"},
+                    {12, "glt"}, {13, "gmt"}, {14, "grt"}, {15, "glm"}, {16, "gmm"},
+                    {17, "grm"}, {18, "glb"}, {19, "gmb"}, {20, "grb"}};
+    for (const auto& p : pictures) {
+        auto* pic = widget<ZQ_Wid_Pic>(p.slot);
+        ASSERT_NE(pic, nullptr) << p.slot;
+        ASSERT_NE(pic->res, nullptr) << p.slot;
+        EXPECT_STREQ(pic->res.get(), p.resource) << p.slot;
+        EXPECT_NE(pic->picture.pixels, nullptr) << p.resource;  // found among the resources
     }
 
     const struct {
