@@ -1,4 +1,4 @@
-// Sound through the plug-in file: bit for bit what the framework's own pipeline makes of the same
+// Sound through the plug-in file: bit for bit what the application run headless makes of the same
 // fixed-point input, host blocks cut into pieces of 512, the clipping and the one-piece crossfade of
 // the switch, and the response a first-order high-pass must have.
 #include <gtest/gtest.h>
@@ -9,10 +9,9 @@
 #include <random>
 #include <vector>
 
-#include "ZQ/Core/Interpreter.h"
-#include "ZQ/Sound/Buffer.h"
-#include "ZQ/Sound/Soundpipe.h"
 #include "qorv/app/Application.h"
+#include "qorv/app/EditorLayout.h"
+#include "qorv/app/HeadlessProduct.h"
 #include "tests/plugin/PluginHost.h"
 
 namespace {
@@ -22,61 +21,29 @@ using plugintest::Plugin;
 constexpr int32_t kRate = 48000;
 constexpr float kFromFixed = 1.0f / 1073741824.0f;
 
-// The product's signal path built directly from the framework: copy, high-pass over the copy, copy.
-class Pipeline {
+// The product itself without the wrapper: the application run headless at the test's rate, its
+// output in floats of full scale 1.0.
+class Reference {
 public:
-    Pipeline() {
-        static char begin[] = "ZQ_Soundpipe -bl %i -b";
-        static char buffer[] = "ZQ_Buffer";
-        static char copy[] = "ZQ_Effect_Copy -i %o -o %o -clock %i";
-        static char hipass[] = "ZQ_Effect_Hipass -i %o -o %o -clock %i";
-        static char end[] = "ZQ_Soundpipe %o -e";
-        int32_t scratch = 0;
-        ZQ_command(begin, &pipe_, 512, &scratch);
-        ZQ_command(buffer, &in_);
-        ZQ_command(buffer, &middle_);
-        ZQ_command(copy, &firstCopy_, in_, middle_, kRate);
-        ZQ_command(hipass, &filter_, in_, middle_, kRate);
-        ZQ_command(buffer, &out_);
-        ZQ_command(copy, &secondCopy_, middle_, out_, kRate);
-        ZQ_command(end, pipe_, &scratch);
-        setKnob(1500.0f);
-    }
-    ~Pipeline() {
-        static char remove[] = "%o -delete";
-        for (ZQ_Object* o :
-             std::initializer_list<ZQ_Object*>{secondCopy_, filter_, firstCopy_, out_, middle_, in_, pipe_})
-            ZQ_command(remove, o);
-    }
+    void setKnob(float units) { product_.setKnob(units); }
+    void setOn(bool on) { product_.setState(on); }
 
-    void setKnob(float units) {
-        static char frequency[] = "%o -f %f";
-        ZQ_command(frequency, filter_, double(ZQ_Application::cutoffOf(units, 20.0f, 20000.0f)));
-    }
-    void setOn(bool on) {
-        static char state[] = "ZQ_Effect %o -on %i";
-        ZQ_command(state, filter_, on ? 1 : 0);
-    }
-
-    // One host block, in pieces of at most 512, as output samples of full scale 1.0.
     std::vector<float> run(const std::vector<int32_t>& samples) {
-        std::vector<float> result;
-        for (std::size_t start = 0; start < samples.size(); start += 512) {
-            const int32_t n = static_cast<int32_t>(std::min<std::size_t>(512, samples.size() - start));
-            std::memcpy(in_->primary, samples.data() + start, n * sizeof(int32_t));
-            ZQ_Soundpipe::m_bl(pipe_, ZQ_value::ofInt(n));
-            pipe_->process();
-            for (int32_t i = 0; i < n; ++i)
-                result.push_back(static_cast<float>(out_->primary[i]) * kFromFixed);
-        }
+        std::vector<int32_t> fixed(samples.size());
+        product_.run(samples.data(), fixed.data(), samples.size());
+        std::vector<float> result(fixed.size());
+        for (std::size_t i = 0; i < fixed.size(); ++i) result[i] = static_cast<float>(fixed[i]) * kFromFixed;
         return result;
     }
 
 private:
-    ZQ_Soundpipe* pipe_ = nullptr;
-    ZQ_Buffer *in_ = nullptr, *middle_ = nullptr, *out_ = nullptr;
-    ZQ_Object *firstCopy_ = nullptr, *filter_ = nullptr, *secondCopy_ = nullptr;
+    qorv::HeadlessProduct product_{kRate};
 };
+
+// The host's value (0..1) of a knob position.
+float hostValue(float units) {
+    return (units - qorv::layout::kKnobMin) / (qorv::layout::kKnobMax - qorv::layout::kKnobMin);
+}
 
 // Fixed-point samples that a float carries exactly (24 significant bits), and those floats.
 std::vector<int32_t> fixedNoise(std::size_t n, unsigned seed) {
@@ -102,8 +69,8 @@ protected:
     Plugin plugin;
 };
 
-TEST_F(Audio, EqualsTheFrameworkPipelineBitForBit) {
-    Pipeline reference;
+TEST_F(Audio, EqualsTheApplicationRunWithoutTheWrapperBitForBit) {
+    Reference reference;
     struct Step {
         int32_t frames;
         int32_t state;  // -1 leaves the switch
@@ -117,7 +84,7 @@ TEST_F(Audio, EqualsTheFrameworkPipelineBitForBit) {
             reference.setOn(step.state != 0);
         }
         if (step.knob > 0) {
-            plugin.setParameter(1, (step.knob - 20.0f) / 19980.0f);
+            plugin.setParameter(1, hostValue(step.knob));
             reference.setKnob(step.knob);
         }
         const std::vector<int32_t> samples = fixedNoise(step.frames, seed++);
@@ -209,8 +176,8 @@ double gainAt(Plugin& plugin, double hz) {
 
 TEST_F(Audio, RespondsAsAFirstOrderHighPass) {
     for (float knob : {1500.0f, 4000.0f}) {
-        plugin.setParameter(1, (knob - 20.0f) / 19980.0f);
-        const double cutoff = ZQ_Application::cutoffOf(knob, 20.0f, 20000.0f);
+        plugin.setParameter(1, hostValue(knob));
+        const double cutoff = ZQ_Application::cutoffOf(knob, qorv::layout::kKnobMin, qorv::layout::kKnobMax);
         for (double hz : {cutoff / 8, cutoff / 2, cutoff, cutoff * 2, cutoff * 8}) {
             const double r = hz / cutoff;
             const double expected = 10 * std::log10(r * r / (1 + r * r));

@@ -170,9 +170,13 @@ TEST(Realtime, ProcessingAllocatesAndLocksNothingWhileTheEditorAndParametersChan
     ASSERT_NE(plugin.effect, nullptr) << dlerror();
     plugin.dispatch(effSetSampleRate, 0, 0, nullptr, 48000.0f);
     plugin.dispatch(effMainsChanged, 0, 1);
+    ERect* editor = nullptr;
+    ASSERT_EQ(plugin.dispatch(effEditGetRect, 0, 0, &editor), 1);
+    ASSERT_NE(editor, nullptr);
     Display* host = XOpenDisplay(nullptr);
     ASSERT_NE(host, nullptr);
-    const Window parent = x11test::mappedWindow(host, 200, 236);
+    const Window parent =
+        x11test::mappedWindow(host, editor->right - editor->left, editor->bottom - editor->top);
     ASSERT_NE(parent, 0u);
     ASSERT_EQ(plugin.dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(static_cast<uintptr_t>(parent))), 1);
 

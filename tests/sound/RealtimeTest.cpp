@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <new>
 
-#include "ZQ/Core/Interpreter.h"
+#include "PipeFixture.h"
 #include "ZQ/Sound/Buffer.h"
 #include "ZQ/Sound/Effect.h"
 #include "ZQ/Sound/Soundpipe.h"
@@ -40,31 +40,22 @@ void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
-// The product's path: copy, high-pass, copy, with a block of varied samples in the input.
-class ProductPath : public testing::Test {
+// A pipe of the sound layer's own effects as a product would chain them (copy, high-pass over the copy,
+// copy), with a block of varied samples in the input. The product's own pipe is checked through the
+// plug-in file, which this program does not link.
+class SoundPath : public PipeFixture {
 protected:
     void SetUp() override {
-        static char pipeCommand[] = "ZQ_Soundpipe -bl %i -b";
-        static char bufferCommand[] = "ZQ_Buffer";
-        static char effectCommand[] = "ZQ_Effect_Copy -i %o -o %o";
-        static char filterCommand[] = "ZQ_Effect_Hipass -i %o -o %o -clock 48000 -f 300";
-        static char endCommand[] = "ZQ_Soundpipe %o -e";
-        int32_t scratch = 0;
-        ZQ_Soundpipe::current = nullptr;
-        ASSERT_EQ(ZQ_command(pipeCommand, &pipe, 512, &scratch), ZQ_OK);
-        ZQ_command(bufferCommand, &in);
-        ZQ_command(bufferCommand, &mid);
-        ZQ_command(effectCommand, &first, in, mid);
-        ZQ_command(filterCommand, &filter, in, mid);
-        ZQ_command(bufferCommand, &out);
-        ZQ_command(effectCommand, &second, mid, out);
-        ZQ_command(endCommand, pipe, &scratch);
+        PipeFixture::SetUp();
+        pipe = make<ZQ_Soundpipe>("ZQ_Soundpipe -bl %i -b", 512, &scratch);
+        in = makeBuffer();
+        mid = makeBuffer();
+        make<ZQ_Effect>("ZQ_Effect_Copy -i %o -o %o", in, mid);
+        filter = make<ZQ_Effect>("ZQ_Effect_Hipass -i %o -o %o -clock 48000 -f 300", in, mid);
+        out = makeBuffer();
+        make<ZQ_Effect>("ZQ_Effect_Copy -i %o -o %o", mid, out);
+        ASSERT_EQ(run("ZQ_Soundpipe %o -e", pipe, &scratch), ZQ_OK);
         for (int i = 0; i < 512; ++i) in->primary[i] = (i * 7919 % 2001 - 1000) << 16;
-    }
-
-    void TearDown() override {
-        for (ZQ_Object* object : std::initializer_list<ZQ_Object*>{second, filter, first, out, mid, in, pipe})
-            delete object;
     }
 
     // Blocks of both lengths, the filter switched off and on (fades and resets) and a pipe reset.
@@ -77,19 +68,20 @@ protected:
         }
     }
 
+    int32_t scratch = 0;
     ZQ_Soundpipe* pipe = nullptr;
     ZQ_Buffer *in = nullptr, *mid = nullptr, *out = nullptr;
-    ZQ_Effect *first = nullptr, *filter = nullptr, *second = nullptr;
+    ZQ_Effect* filter = nullptr;
 };
 
-TEST_F(ProductPath, ProcessingAllocatesNothing) {
+TEST_F(SoundPath, ProcessingAllocatesNothing) {
     const long before = allocations.load();
     ASSERT_GT(before, 0);  // building the pipe went through the counter, so it is in place
     runBlocks();
     EXPECT_EQ(allocations.load() - before, 0);
 }
 
-TEST_F(ProductPath, ProcessingMakesNoSystemCalls) {
+TEST_F(SoundPath, ProcessingMakesNoSystemCalls) {
     EXPECT_TRUE(zq_test::runsWithoutSystemCalls([] { return true; }, [this] { runBlocks(); }));
 }
 
