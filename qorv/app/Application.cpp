@@ -4,8 +4,6 @@
 
 #include "ZQ/Core/Interpreter.h"
 #include "ZQ/Core/Object.h"
-#include "ZQ/Wid/Wid.h"
-#include "ZQ/Win/Win.h"
 #include "qorv/app/EditorLayout.h"
 #include "qorv/app/Presets.h"
 
