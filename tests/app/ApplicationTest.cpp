@@ -17,6 +17,7 @@
 #include "ZQ/Wid/Pic.h"
 #include "ZQ/Wid/Text/Text.h"
 #include "qorv/app/Application.h"
+#include "qorv/app/HeadlessProduct.h"
 #include "tests/win/WinFixture.h"
 
 namespace {
@@ -435,6 +436,72 @@ TEST_F(Application, ExitDeletesEverything) {
     for (ZQ_Object* o : app.objects) EXPECT_EQ(o, nullptr);
     for (ZQ_Wid* w : app.widgets) EXPECT_EQ(w, nullptr);
     EXPECT_EQ(app.frequencyParam.widget, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The pixels that `widget` covers in a picture of the editor.
+std::vector<uint32_t> pixelsIn(const ZQ_Pic<ZQ_Pix_A32>& editor, const ZQ_Wid& widget) {
+    std::vector<uint32_t> pixels;
+    for (int32_t y = widget.top; y < widget.top + widget.height; ++y)
+        for (int32_t x = widget.left; x < widget.left + widget.width; ++x)
+            pixels.push_back(editor.row(y)[x].word());
+    return pixels;
+}
+
+TEST(HeadlessProduct, IsTheApplicationClockedAtItsRateAndRunInPiecesOfItsBlock) {
+    testing::internal::CaptureStdout();  // the exit reports of the products made here
+    {
+        qorv::HeadlessProduct product(44100);
+        ASSERT_TRUE(product.ready());
+        EXPECT_EQ(product.application.sampleRate, 44100);
+        std::vector<int32_t> clocks;
+        product.pipe()->effects.forEach<ZQ_Effect>([&](ZQ_Effect* e) { clocks.push_back(e->clock); });
+        EXPECT_EQ(clocks, (std::vector<int32_t>{44100, 44100, 44100}));
+
+        // A host block longer than the pipe's block is cut into pieces: 1300 frames as 512, 512 and 276.
+        std::vector<int32_t> in(1300), whole(1300), pieces;
+        for (std::size_t i = 0; i < in.size(); ++i)
+            in[i] = static_cast<int32_t>((i * 7919 % 2001) << 18) - (1 << 28);
+        product.run(in.data(), whole.data(), in.size());
+        qorv::HeadlessProduct second(44100);
+        for (std::size_t start : {0, 512, 1024}) {
+            const auto n = static_cast<int32_t>(std::min<std::size_t>(512, in.size() - start));
+            const int32_t* out = second.runPiece(in.data() + start, n);
+            EXPECT_EQ(second.pipe()->blockLength, n);
+            pieces.insert(pieces.end(), out, out + n);
+        }
+        EXPECT_EQ(whole, pieces);
+        EXPECT_NE(whole, in) << "the filter ran";
+    }
+    testing::internal::GetCapturedStdout();
+}
+
+TEST(HeadlessProduct, PaintsTheEditorAsTheParametersLeaveIt) {
+    testing::internal::CaptureStdout();
+    {
+        qorv::HeadlessProduct product;
+        ZQ_Pic<ZQ_Pix_A32> start, turned, off;
+        ASSERT_TRUE(product.paintEditor(start));
+        EXPECT_EQ(start.width, 200);
+        EXPECT_EQ(start.height, 236);
+        const ZQ_Wid& knob = *product.knob();
+        const ZQ_Wid& value = *product.application.widget(App::kSlotValue);
+        const ZQ_Wid& button = *product.application.widget(App::kSlotOnOff);
+
+        product.setKnob(20000.0f);
+        ASSERT_TRUE(product.paintEditor(turned));
+        EXPECT_NE(pixelsIn(turned, knob), pixelsIn(start, knob));
+        EXPECT_NE(pixelsIn(turned, value), pixelsIn(start, value));  // "20000 Hz"
+
+        product.setState(false);
+        ASSERT_TRUE(product.paintEditor(off));
+        EXPECT_NE(pixelsIn(off, button), pixelsIn(turned, button));
+        EXPECT_NE(pixelsIn(off, knob), pixelsIn(turned, knob)) << "faded";
+    }
+    testing::internal::GetCapturedStdout();
 }
 
 }  // namespace
