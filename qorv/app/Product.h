@@ -10,7 +10,7 @@ constexpr const char* kMakerAddress = "https://qorv.example";
 
 // The maker's address, a space and the effect's name; made once.
 const char* productString();
-// Its length plus its terminating zero: also the size of a preset file's header.
+// The bytes that string takes with its zero, which is also how long a preset file's header is.
 std::size_t productStringSize();
 
 }  // namespace qorv
