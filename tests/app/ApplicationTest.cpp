@@ -17,6 +17,7 @@
 #include "ZQ/Wid/Pic.h"
 #include "ZQ/Wid/Text/Text.h"
 #include "qorv/app/Application.h"
+#include "qorv/app/EditorLayout.h"
 #include "qorv/app/HeadlessProduct.h"
 #include "tests/win/WinFixture.h"
 
@@ -346,6 +347,14 @@ TEST_F(Application, EditorLayout) {
     EXPECT_EQ(knob()->dat, static_cast<void*>(&app));
     EXPECT_EQ(knob()->min, 20.0f);
     EXPECT_EQ(knob()->max, 20000.0f);
+    // The range that code outside the editor reads for the knob is the one its command gives it.
+    EXPECT_EQ(knob()->min, qorv::layout::kKnobMin);
+    EXPECT_EQ(knob()->max, qorv::layout::kKnobMax);
+    EXPECT_EQ(app.width, qorv::layout::kWidth);
+    EXPECT_EQ(app.height, qorv::layout::kHeight);
+    EXPECT_EQ((std::vector<int32_t>{button()->left, button()->top, knob()->left, knob()->top}),
+              (std::vector<int32_t>{qorv::layout::kButton.left, qorv::layout::kButton.top,
+                                    qorv::layout::kKnob.left, qorv::layout::kKnob.top}));
 }
 
 TEST_F(Application, OpenCloseOpenAttachesTheSameWidgets) {
