@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "vst2/AEffEditor.h"
+#include "vst2/FlushDenormals.h"
 
 namespace {
 
@@ -22,8 +23,10 @@ intptr_t dispatchEffect(AEffect* e, int32_t opcode, int32_t index, intptr_t valu
 
 void processReplacingEffect(AEffect* e, float** inputs, float** outputs, int32_t frames) {
     AudioEffect* effect = effectOf(e);
-    if (effect && frames > 0 && (inputs || e->numInputs == 0) && (outputs || e->numOutputs == 0))
+    if (effect && frames > 0 && (inputs || e->numInputs == 0) && (outputs || e->numOutputs == 0)) {
+        const FlushDenormals flushing;
         effect->processReplacing(inputs, outputs, frames);
+    }
 }
 
 // The deprecated accumulating process: the replacing one into a scratch block of the stack, added to
@@ -34,6 +37,7 @@ void processAccumulatingEffect(AEffect* e, float** inputs, float** outputs, int3
     if (!effect || frames <= 0 || !outputs || (!inputs && e->numInputs > 0)) return;
     if (e->numOutputs < 0 || e->numOutputs > kMaxOutputs || e->numInputs < 0 || e->numInputs > kMaxOutputs)
         return;
+    const FlushDenormals flushing;
     float scratch[kMaxOutputs][kPiece];
     float* pieceOutputs[kMaxOutputs];
     float* pieceInputs[kMaxOutputs];
