@@ -11,13 +11,7 @@ intptr_t AudioEffectX::dispatcher(int32_t opcode, int32_t index, intptr_t value,
         case effGetVendorString: return text ? getVendorString(text) : 0;
         case effGetProductString: return text ? getProductString(text) : 0;
         case effGetVendorVersion: return getVendorVersion();
-        case effCanDo: return text ? canDo(text) : 0;
-        case effGetTailSize: return getGetTailSize();
-        case effGetVstVersion: return getVstVersion();
+        case effGetVstVersion: return kVstVersion;
         default: return AudioEffect::dispatcher(opcode, index, value, ptr, opt);
     }
-}
-
-bool AudioEffectX::sizeWindow(int32_t width, int32_t height) {
-    return callHost(audioMasterSizeWindow, width, height) != 0;
 }
