@@ -1,5 +1,6 @@
 // The effect as a host sees it through the plug-in file's entry: the record, the answers to every
-// request, the parameter conversions and texts, and requests that must be answered 0 without harm.
+// request, the parameter conversions and texts, requests that must be answered 0 without harm, sample
+// rates that must change nothing, and the caller's floating-point mode around processing.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -356,6 +357,7 @@ TEST_F(Interface, DenormalInputIsProcessedAsZero) {
     subject.effect->process(subject.effect, ins, outs, 1300);
     twin.effect->process(twin.effect, twinIns, twinOuts, 1300);
     EXPECT_EQ(accumulated, twinAccumulated);
+    EXPECT_EQ(right, twinRight);
 }
 #endif
 
