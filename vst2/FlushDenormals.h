@@ -15,6 +15,8 @@ public:
 
     FlushDenormals() : caller_(_mm_getcsr()) { _mm_setcsr(caller_ | kFlushToZero | kDenormalsAreZero); }
     ~FlushDenormals() { _mm_setcsr(caller_); }
+#else
+    FlushDenormals() = default;
 #endif
     FlushDenormals(const FlushDenormals&) = delete;
     FlushDenormals& operator=(const FlushDenormals&) = delete;
