@@ -1,9 +1,15 @@
-// The plug-in through its binary interface: a host block in processReplacing, next to the plug-in's
-// own pipe run without the wrapper, and the time from the entry to an effect ready to process.
+// The plug-in through its binary interface: a host block in processReplacing, with normal and with
+// denormal input, next to the plug-in's own pipe run without the wrapper, and the time from the entry
+// to an effect ready to process.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <limits>
 #include <vector>
+
+#if defined(__x86_64__)
+#include <xmmintrin.h>
+#endif
 
 #include "BenchSupport.h"
 #include "PluginRig.h"
@@ -11,6 +17,7 @@
 #include "ZQ/Sound/Soundpipe.h"
 #include "qorv/plugin/MainVst.h"
 #include "qorv/plugin/SampleConversion.h"
+#include "vst2/FlushDenormals.h"
 
 namespace {
 
@@ -51,6 +58,37 @@ void BM_PluginProcessReplacing(benchmark::State& state) {
     zq_bench::reportSamples(state, frames);
 }
 BENCHMARK(BM_PluginProcessReplacing)->Arg(64)->Arg(512);
+
+#if defined(__x86_64__)
+// A host block of 512 whose samples are all normal (0) or all denormal (1), on a thread whose
+// flush-to-zero and denormals-are-zero are off, as some hosts leave them: the two must cost the same.
+void BM_PluginDenormalInput(benchmark::State& state) {
+    constexpr int32_t kFrames = 512;
+    PluginRig rig;
+    if (!rig.effect) {
+        state.SkipWithError("the plug-in did not open");
+        return;
+    }
+    rig.switchFilter(true);
+    std::vector<float> input = hostSignal(kFrames), left(kFrames), right(kFrames);
+    if (state.range(0) != 0) {
+        // Denormals of both signs and many sizes, as a decaying tail leaves them.
+        for (int32_t i = 0; i < kFrames; ++i)
+            input[i] = (i % 2 ? -1.0f : 1.0f) * std::numeric_limits<float>::min() / float(2 + i % 1000);
+    }
+    float* inputs[] = {input.data()};
+    float* outputs[] = {left.data(), right.data()};
+    const unsigned callerMode = _mm_getcsr();
+    _mm_setcsr(callerMode & ~(FlushDenormals::kFlushToZero | FlushDenormals::kDenormalsAreZero));
+    for (auto _ : state) {
+        rig.effect->processReplacing(rig.effect, inputs, outputs, kFrames);
+        benchmark::ClobberMemory();
+    }
+    _mm_setcsr(callerMode);
+    zq_bench::reportSamples(state, kFrames);
+}
+BENCHMARK(BM_PluginDenormalInput)->ArgName("denormal")->Arg(0)->Arg(1);
+#endif
 
 // The two conversions alone, on a block of 512: the host's floats into the pipe's input, and the
 // pipe's output into both of the host's outputs.

@@ -4,11 +4,9 @@
 
 #include "vst2/Abi.h"
 
-class AudioEffect;
-
 class AEffEditor {
 public:
-    explicit AEffEditor(AudioEffect* effect) : effect(effect) {}
+    AEffEditor() = default;
     AEffEditor(const AEffEditor&) = delete;
     AEffEditor& operator=(const AEffEditor&) = delete;
     virtual ~AEffEditor() = default;
@@ -18,17 +16,8 @@ public:
         *rect = nullptr;
         return false;
     }
-    // `parent` is the host's window; on X11 its Window id.
-    virtual bool open(void* parent) {
-        systemWindow = parent;
-        return false;
-    }
-    virtual void close() { systemWindow = nullptr; }
+    // `parent` is the host's window; on X11 its Window id. True when the editor is in it.
+    virtual bool open(void*) { return false; }
+    virtual void close() {}
     virtual void idle() {}
-
-    AudioEffect* getEffect() const { return effect; }
-
-protected:
-    AudioEffect* effect;
-    void* systemWindow = nullptr;
 };

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "vst2/AEffEditor.h"
+#include "vst2/FlushDenormals.h"
 
 namespace {
 
@@ -22,8 +23,10 @@ intptr_t dispatchEffect(AEffect* e, int32_t opcode, int32_t index, intptr_t valu
 
 void processReplacingEffect(AEffect* e, float** inputs, float** outputs, int32_t frames) {
     AudioEffect* effect = effectOf(e);
-    if (effect && frames > 0 && (inputs || e->numInputs == 0) && (outputs || e->numOutputs == 0))
+    if (effect && frames > 0 && (inputs || e->numInputs == 0) && (outputs || e->numOutputs == 0)) {
+        const FlushDenormals flushing;
         effect->processReplacing(inputs, outputs, frames);
+    }
 }
 
 // The deprecated accumulating process: the replacing one into a scratch block of the stack, added to
@@ -34,6 +37,7 @@ void processAccumulatingEffect(AEffect* e, float** inputs, float** outputs, int3
     if (!effect || frames <= 0 || !outputs || (!inputs && e->numInputs > 0)) return;
     if (e->numOutputs < 0 || e->numOutputs > kMaxOutputs || e->numInputs < 0 || e->numInputs > kMaxOutputs)
         return;
+    const FlushDenormals flushing;
     float scratch[kMaxOutputs][kPiece];
     float* pieceOutputs[kMaxOutputs];
     float* pieceInputs[kMaxOutputs];
@@ -68,8 +72,8 @@ float getParameterEffect(AEffect* e, int32_t index) {
 
 }  // namespace
 
-AudioEffect::AudioEffect(audioMasterCallback audioMaster, int32_t numPrograms, int32_t numParams)
-    : audioMaster(audioMaster), numPrograms(numPrograms), numParams(numParams) {
+AudioEffect::AudioEffect(audioMasterCallback, int32_t numPrograms, int32_t numParams)
+    : numPrograms(numPrograms), numParams(numParams) {
     std::memset(&cEffect, 0, sizeof cEffect);
     cEffect.magic = kEffectMagic;
     cEffect.dispatcher = dispatchEffect;
@@ -111,10 +115,6 @@ int32_t AudioEffect::getChunk(void** data, bool) {
     return 0;
 }
 
-intptr_t AudioEffect::callHost(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt) {
-    return audioMaster ? audioMaster(&cEffect, opcode, index, value, ptr, opt) : 0;
-}
-
 intptr_t AudioEffect::dispatcher(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt) {
     char* const text = static_cast<char*>(ptr);
     switch (opcode) {
@@ -140,13 +140,6 @@ intptr_t AudioEffect::dispatcher(int32_t opcode, int32_t index, intptr_t value, 
             if (text && validParameter(index)) getParameterName(index, text);
             return 0;
         case effSetSampleRate: setSampleRate(opt); return 0;
-        case effSetBlockSize: setBlockSize(static_cast<int32_t>(value)); return 0;
-        case effMainsChanged:
-            if (value)
-                resume();
-            else
-                suspend();
-            return 0;
         case effEditGetRect: return editor && ptr ? editor->getRect(static_cast<ERect**>(ptr)) : 0;
         case effEditOpen: return editor && ptr ? editor->open(ptr) : 0;
         case effEditClose:
@@ -166,7 +159,7 @@ intptr_t AudioEffect::dispatcher(int32_t opcode, int32_t index, intptr_t value, 
         }
         case effSetChunk:
             return ptr && value > 0 ? setChunk(ptr, static_cast<int32_t>(value), index != 0) : 0;
-        case effCanBeAutomated: return validParameter(index) && canParameterBeAutomated(index);
+        case effCanBeAutomated: return validParameter(index);
         default: return 0;
     }
 }

@@ -1,6 +1,5 @@
-// The 2.x requests over the basic effect: names, vendor, category, capabilities and the host's window
-// size. By default every capability question is answered "don't know" (0) and the interface version is
-// 2400.
+// The 2.x requests over the basic effect: names, vendor and category. Every capability question is
+// answered "don't know" (0) and the interface version is 2400.
 #pragma once
 
 #include "vst2/AudioEffect.h"
@@ -17,10 +16,4 @@ public:
     virtual bool getProductString(char*) { return false; }
     virtual int32_t getVendorVersion() { return 0; }
     virtual int32_t getPlugCategory() { return 0; }
-    virtual int32_t canDo(char*) { return 0; }
-    virtual int32_t getGetTailSize() { return 0; }
-    virtual int32_t getVstVersion() { return kVstVersion; }
-
-    // Asks the host to make the editor's window `width` by `height`; true when it did.
-    bool sizeWindow(int32_t width, int32_t height);
 };

@@ -10,7 +10,7 @@ ERect editorRect{0, 0, 0, 0};
 }  // namespace
 
 ZQ_Main_Vst_Editor::ZQ_Main_Vst_Editor(ZQ_Main_Vst* owner)
-    : AEffEditor(owner), window(owner->application.width, owner->application.height), owner(owner) {}
+    : window(owner->application.width, owner->application.height), owner(owner) {}
 
 bool ZQ_Main_Vst_Editor::getRect(ERect** rect) {
     editorRect = {0, 0, static_cast<int16_t>(owner->application.height),
@@ -29,7 +29,6 @@ bool ZQ_Main_Vst_Editor::open(void* parent) {
         owner->application.close();
         return false;
     }
-    systemWindow = parent;
     window.repaint({0, 0, window.width, window.height});
     return true;
 }
@@ -38,5 +37,4 @@ void ZQ_Main_Vst_Editor::close() {
     // The window's thread is joined first, so the widgets are detached from a window nobody paints.
     window.hwnd(0);
     owner->application.close();
-    systemWindow = nullptr;
 }

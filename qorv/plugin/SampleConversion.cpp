@@ -1,5 +1,7 @@
 #include "qorv/plugin/SampleConversion.h"
 
+#include <cmath>
+
 #if defined(__x86_64__)
 #include <immintrin.h>
 #endif
@@ -12,8 +14,9 @@ constexpr float kToFixed = 1073741824.0f;             // 2^30
 constexpr float kFromFixed = 9.313225746154785e-10f;  // 2^-30
 
 inline int32_t toFixedOne(float v) {
+    v = std::isnan(v) ? 0.0f : v;  // silence, not a full-scale click
     v = v > 1.0f ? 1.0f : v;
-    v = v >= -1.0f ? v : -1.0f;  // not a number fails the comparison
+    v = v >= -1.0f ? v : -1.0f;
     return static_cast<int32_t>(v * kToFixed);
 }
 
@@ -31,14 +34,15 @@ void fromFixedTail(const int32_t* from, float* left, float* right, int32_t i, in
 
 #if defined(__x86_64__)
 // The compiler keeps the scalar clamps as branches (a comparison may trap), so the vector forms are
-// spelled out. max hands back its second operand when the first is not a number, which makes
-// not-a-number -1.0 here as well. Every x86-64 has SSE2; AVX, where present, takes eight at a time.
+// spelled out. An ordered self-comparison masks not-a-number lanes to 0 before the clamps. Every x86-64
+// has SSE2; AVX, where present, takes eight at a time.
 
 void toFixedSse2(const float* from, int32_t* to, int32_t n) {
     const __m128 low = _mm_set1_ps(-1.0f), high = _mm_set1_ps(1.0f), scale = _mm_set1_ps(kToFixed);
     int32_t i = 0;
     for (; i + 4 <= n; i += 4) {
-        const __m128 v = _mm_min_ps(_mm_max_ps(_mm_loadu_ps(from + i), low), high);
+        const __m128 x = _mm_loadu_ps(from + i);
+        const __m128 v = _mm_min_ps(_mm_max_ps(_mm_and_ps(x, _mm_cmpord_ps(x, x)), low), high);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), _mm_cvttps_epi32(_mm_mul_ps(v, scale)));
     }
     toFixedTail(from, to, i, n);
@@ -61,7 +65,9 @@ __attribute__((target("avx"))) void toFixedAvx(const float* from, int32_t* to, i
     const __m256 low = _mm256_set1_ps(-1.0f), high = _mm256_set1_ps(1.0f), scale = _mm256_set1_ps(kToFixed);
     int32_t i = 0;
     for (; i + 8 <= n; i += 8) {
-        const __m256 v = _mm256_min_ps(_mm256_max_ps(_mm256_loadu_ps(from + i), low), high);
+        const __m256 x = _mm256_loadu_ps(from + i);
+        const __m256 v =
+            _mm256_min_ps(_mm256_max_ps(_mm256_and_ps(x, _mm256_cmp_ps(x, x, _CMP_ORD_Q)), low), high);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + i), _mm256_cvttps_epi32(_mm256_mul_ps(v, scale)));
     }
     toFixedTail(from, to, i, n);

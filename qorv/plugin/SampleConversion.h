@@ -5,7 +5,8 @@
 
 namespace qorv::plugin {
 
-// Above 1.0 becomes 1.0; below -1.0, or not a number, -1.0; then times 2^30, truncated toward zero.
+// Above 1.0 becomes 1.0, below -1.0 becomes -1.0 and not a number 0; then times 2^30, truncated
+// toward zero.
 void toFixed(const float* from, int32_t* to, int32_t n);
 
 // Times 2^-30 into `left` and, unless it is null or the same array, `right` as well.

@@ -124,7 +124,7 @@ TEST_F(Audio, SwitchingFadesOverTheFirstPieceOf512) {
     EXPECT_LT(dry, 8);
 }
 
-TEST_F(Audio, InputIsClippedAndNotANumberBecomesMinusOne) {
+TEST_F(Audio, InputIsClippedAndNotANumberBecomesSilence) {
     plugin.setParameter(0, 0.0f);  // dry, so the output shows the converted input
     std::vector<float> settle(512, 0.0f), left, right;
     plugin.process(settle, left, right);  // the crossfade's piece
@@ -132,8 +132,8 @@ TEST_F(Audio, InputIsClippedAndNotANumberBecomesMinusOne) {
     struct Case {
         float in, out;
     } cases[] = {
-        {1.5f, 1.0f},           {1.0f, 1.0f},    {-0.25f, -0.25f}, {0.5f, 0.5f},         {nan, -1.0f},
-        {-nan, -1.0f},          {inf, 1.0f},     {-inf, -1.0f},    {-1.0000001f, -1.0f}, {-1.0f, -1.0f},
+        {1.5f, 1.0f},           {1.0f, 1.0f},    {-0.25f, -0.25f}, {0.5f, 0.5f},         {nan, 0.0f},
+        {-nan, 0.0f},           {inf, 1.0f},     {-inf, -1.0f},    {-1.0000001f, -1.0f}, {-1.0f, -1.0f},
         {3e-10f, 0.0f},         {-3e-10f, 0.0f},  // truncated toward zero below one step of 2^-30
         {0x1.8p-30f, 0x1p-30f},                   // 1.5 steps truncate to 1
     };

@@ -1,9 +1,15 @@
 // The effect as a host sees it through the plug-in file's entry: the record, the answers to every
-// request, the parameter conversions and texts, and requests that must be answered 0 without harm.
+// request, the parameter conversions and texts, requests that must be answered 0 without harm, sample
+// rates that must change nothing, and the caller's floating-point mode around processing.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
+
+#if defined(__x86_64__)
+#include <xmmintrin.h>
+#endif
 
 #include "tests/plugin/PluginHost.h"
 #include "tests/support/Program.h"
@@ -82,9 +88,20 @@ TEST_F(Interface, AnswersToTheHostsQuestions) {
     EXPECT_EQ(plugin.text(effGetProgramName, 0, &written), "Default program");
     EXPECT_EQ(written, 24u);  // cleared to its end
 
-    char indexed[64] = {};
-    EXPECT_EQ(plugin.dispatch(effGetProgramNameIndexed, 0, 0, indexed), 1);
-    EXPECT_STREQ(indexed, "Default program");
+    // The one program answers to every index and category a host asks with.
+    for (const int32_t index :
+         {0, 1, 7, -1, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()}) {
+        for (const intptr_t category : {0, -1, 3}) {
+            char indexed[64];
+            std::memset(indexed, 'x', sizeof indexed);
+            EXPECT_EQ(plugin.dispatch(effGetProgramNameIndexed, index, category, indexed), 1)
+                << index << " " << category;
+            EXPECT_EQ(std::string(indexed, strnlen(indexed, sizeof indexed)), "Default program")
+                << index << " " << category;
+            for (std::size_t i = 24; i < sizeof indexed; ++i)
+                ASSERT_EQ(indexed[i], 'x') << "written past 24 bytes at " << i;
+        }
+    }
     EXPECT_EQ(plugin.dispatch(effGetVendorVersion), 1000);
     EXPECT_EQ(plugin.dispatch(effGetPlugCategory), 1);
     EXPECT_EQ(plugin.dispatch(effGetVstVersion), 2400);
@@ -224,6 +241,125 @@ TEST_F(Interface, LifecycleRequestsInAnyOrder) {
     plugin.dispatch(effEditClose);
     for (float v : left) EXPECT_TRUE(std::isfinite(v));
 }
+
+// A square wave of half full scale: the filter's output from it depends on the rate it runs at.
+std::vector<float> squareWave(std::size_t n) {
+    std::vector<float> wave(n);
+    for (std::size_t i = 0; i < n; ++i) wave[i] = (i / 50) % 2 ? 0.5f : -0.5f;
+    return wave;
+}
+
+TEST_F(Interface, ARateThatIsNoUsableNumberKeepsThePreviousOne) {
+    // One effect hears each rate below after 48000, its twin only 48000: their blocks must stay alike.
+    Plugin subject, twin;
+    for (Plugin* plugin : {&subject, &twin}) plugin->dispatch(effSetSampleRate, 0, 0, nullptr, 48000.0f);
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    const float rates[] = {nan,
+                           -nan,
+                           inf,
+                           -inf,
+                           1e10f,
+                           2147483648.0f,  // 2^31, one past the largest integer rate
+                           std::numeric_limits<float>::max(),
+                           -48000.0f,
+                           -1.0f,
+                           -2147483648.0f,
+                           0.0f,
+                           -0.0f,
+                           0.5f,  // truncates to 0
+                           std::numeric_limits<float>::denorm_min()};
+    const std::vector<float> input = squareWave(700);
+    std::vector<float> left, right, twinLeft, twinRight;
+    for (const float rate : rates) {
+        subject.dispatch(effSetSampleRate, 0, 0, nullptr, rate);
+        subject.process(input, left, right);
+        twin.process(input, twinLeft, twinRight);
+        ASSERT_EQ(left, twinLeft) << "after the rate " << rate;
+        ASSERT_EQ(right, twinRight) << "after the rate " << rate;
+    }
+    // A usable rate still takes effect, and the twins were not alike by chance.
+    subject.dispatch(effSetSampleRate, 0, 0, nullptr, 44100.0f);
+    subject.process(input, left, right);
+    twin.process(input, twinLeft, twinRight);
+    EXPECT_NE(left, twinLeft);
+}
+
+#if defined(__x86_64__)
+// The processor's floating-point mode as it stands, restored when the test ends.
+class FloatMode {
+public:
+    FloatMode() : saved_(_mm_getcsr()) {}
+    FloatMode(const FloatMode&) = delete;
+    FloatMode& operator=(const FloatMode&) = delete;
+    ~FloatMode() { _mm_setcsr(saved_); }
+
+private:
+    unsigned saved_;
+};
+
+// Samples with denormals of both signs between those of `signal`, and the same with zeros there.
+struct DenormalInput {
+    std::vector<float> withDenormals, withZeros;
+    explicit DenormalInput(const std::vector<float>& signal) : withDenormals(signal), withZeros(signal) {
+        const float tiny[] = {std::numeric_limits<float>::denorm_min(),
+                              -std::numeric_limits<float>::denorm_min(),
+                              std::numeric_limits<float>::min() / 2, -std::numeric_limits<float>::min() / 3};
+        for (std::size_t i = 1; i < signal.size(); i += 2) {
+            withDenormals[i] = tiny[(i / 2) % std::size(tiny)];
+            withZeros[i] = 0.0f;
+        }
+    }
+};
+
+TEST_F(Interface, ProcessingGivesTheCallerItsFloatingPointModeBack) {
+    const FloatMode keep;
+    constexpr unsigned kDefault = 0x1F80;  // every exception masked, round to nearest, no flag raised
+    constexpr unsigned kFlushToZero = 0x8000, kDenormalsAreZero = 0x0040, kTowardZero = 0x6000;
+    const unsigned modes[] = {kDefault, kDefault | kFlushToZero | kDenormalsAreZero, kDefault | kTowardZero,
+                              kDefault | kFlushToZero, kDefault | 0x003F /* every flag raised already */};
+    Plugin plugin;
+    plugin.dispatch(effSetSampleRate, 0, 0, nullptr, 48000.0f);
+    const DenormalInput input(squareWave(1300));
+    std::vector<float> left(1300), right(1300);
+    float* ins[] = {const_cast<float*>(input.withDenormals.data())};
+    float* outs[] = {left.data(), right.data()};
+    for (const unsigned mode : modes) {
+        _mm_setcsr(mode);
+        plugin.effect->processReplacing(plugin.effect, ins, outs, 1300);
+        const unsigned afterReplacing = _mm_getcsr();
+        _mm_setcsr(mode);
+        plugin.effect->process(plugin.effect, ins, outs, 1300);
+        const unsigned afterAccumulating = _mm_getcsr();
+        _mm_setcsr(kDefault);
+        EXPECT_EQ(afterReplacing, mode) << std::hex << mode;
+        EXPECT_EQ(afterAccumulating, mode) << std::hex << mode;
+    }
+}
+
+TEST_F(Interface, DenormalInputIsProcessedAsZero) {
+    // The host leaves flush-to-zero off; the denormals between the samples change nothing.
+    const FloatMode keep;
+    _mm_setcsr(0x1F80);
+    const DenormalInput input(squareWave(1300));
+    Plugin subject, twin;
+    for (Plugin* plugin : {&subject, &twin}) plugin->dispatch(effSetSampleRate, 0, 0, nullptr, 48000.0f);
+    std::vector<float> left, right, twinLeft, twinRight;
+    subject.process(input.withDenormals, left, right);
+    twin.process(input.withZeros, twinLeft, twinRight);
+    EXPECT_EQ(left, twinLeft);
+    EXPECT_EQ(right, twinRight);
+    // The accumulating process likewise, added to what the outputs held.
+    std::vector<float> accumulated(1300, 0.25f), twinAccumulated(1300, 0.25f);
+    float* ins[] = {const_cast<float*>(input.withDenormals.data())};
+    float* twinIns[] = {const_cast<float*>(input.withZeros.data())};
+    float* outs[] = {accumulated.data(), right.data()};
+    float* twinOuts[] = {twinAccumulated.data(), twinRight.data()};
+    subject.effect->process(subject.effect, ins, outs, 1300);
+    twin.effect->process(twin.effect, twinIns, twinOuts, 1300);
+    EXPECT_EQ(accumulated, twinAccumulated);
+    EXPECT_EQ(right, twinRight);
+}
+#endif
 
 TEST_F(Interface, TheDeprecatedAccumulatingProcessAddsTheResult) {
     Plugin plugin;

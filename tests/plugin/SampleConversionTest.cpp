@@ -1,12 +1,15 @@
 // The sample conversions in every way this processor can run them: the vector bodies and the scalar
-// tails must give the same integers and floats, not-a-number and the clamps included.
+// tails must give the same integers and floats, not-a-number and the clamps included, and denormal
+// input comes out as 0 with the processor's flushing on as off.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <vector>
 
 #include "qorv/plugin/SampleConversion.h"
+#include "vst2/FlushDenormals.h"
 
 namespace {
 
@@ -29,8 +32,10 @@ TEST(SampleConversion, EveryWayClampsAndTruncatesAlike) {
         {1.0f, 1 << 30},
         {-1.0f, -(1 << 30)},
         {-1.0000001f, -(1 << 30)},
-        {nan, -(1 << 30)},
-        {-nan, -(1 << 30)},
+        {nan, 0},  // silence rather than a full-scale click
+        {-nan, 0},
+        {std::numeric_limits<float>::signaling_NaN(), 0},
+        {std::bit_cast<float>(0xFFC12345u), 0},  // a negative one with a payload
         {inf, 1 << 30},
         {-inf, -(1 << 30)},
         {0.5f, 1 << 29},
@@ -57,6 +62,44 @@ TEST(SampleConversion, EveryWayClampsAndTruncatesAlike) {
         }
     }
 }
+
+TEST(SampleConversion, NotANumberIsSilenceInEveryLaneOfEveryWay) {
+    // Each position of a vector body and of the tail after it, among samples that must stay as they are.
+    for (const Way& way : ways()) {
+        for (const float nan :
+             {std::numeric_limits<float>::quiet_NaN(), -std::numeric_limits<float>::quiet_NaN()}) {
+            for (int32_t at = 0; at < 19; ++at) {
+                std::vector<float> input(19, 0.5f);
+                input[at] = nan;
+                std::vector<int32_t> out(19, 12345);
+                way.to(input.data(), out.data(), 19);
+                for (int32_t i = 0; i < 19; ++i)
+                    ASSERT_EQ(out[i], i == at ? 0 : 1 << 29)
+                        << way.name << " not-a-number at " << at << ", " << i;
+            }
+        }
+    }
+}
+
+#if defined(__x86_64__)
+TEST(SampleConversion, DenormalsReadAsZeroWhileFlushedAndTheModeComesBackAfter) {
+    const unsigned before = _mm_getcsr();
+    ASSERT_EQ(before & (FlushDenormals::kFlushToZero | FlushDenormals::kDenormalsAreZero), 0u);
+    volatile float tiny = std::numeric_limits<float>::denorm_min();
+    const std::vector<float> input(19, std::numeric_limits<float>::min() / 4);
+    {
+        const FlushDenormals flushing;
+        EXPECT_EQ(tiny * 1.0f, 0.0f);
+        for (const Way& way : ways()) {
+            std::vector<int32_t> out(19, 12345);
+            way.to(input.data(), out.data(), 19);
+            EXPECT_EQ(out, std::vector<int32_t>(19, 0)) << way.name;
+        }
+    }
+    EXPECT_EQ(_mm_getcsr(), before);
+    EXPECT_NE(tiny * 1.0f, 0.0f);
+}
+#endif
 
 TEST(SampleConversion, EveryWayFillsBothOutputsOrOne) {
     std::vector<int32_t> input;
