@@ -36,7 +36,10 @@ float ZQ_Wid_Knob::valueOf(int32_t position) const {
 
 int32_t ZQ_Wid_Knob::positionOf(float v) const {
     if (max == min) return 0;
-    const double f = std::trunc((double(strip.frame_count) - 1) * (double(v) - min) / (double(max) - min));
+    // In float, as the knob's own values are: a value taken from position p, or its "%f" text, lands on
+    // p again, where double arithmetic puts many of them just below and truncates to p - 1.
+    const float positions = static_cast<float>(int64_t(strip.frame_count) - 1);
+    const float f = std::trunc(positions * (v - min) / (max - min));
     if (std::isnan(f)) return 0;
     return static_cast<int32_t>(std::clamp<double>(f, INT32_MIN, INT32_MAX));
 }
