@@ -17,6 +17,7 @@ public:
     void redraw() override;
     void press(int32_t x, int32_t y) override;
     bool hit(int32_t x, int32_t y) override;
+    bool isControl() const override;
 
     static ZQ_value m_val(ZQ_Wid_Butt* self, ZQ_value value);
 

@@ -2,8 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-
-#include "ZQ/Wid/Butt.h"
+#include <typeinfo>
 
 const ZQ_Option ZQ_Wid_Knob::options[] = {
     ZQ_creator_row<ZQ_Wid_Knob>(),
@@ -96,6 +95,8 @@ void ZQ_Wid_Knob::drag(int32_t x, int32_t y) {
 }
 
 bool ZQ_Wid_Knob::hit(int32_t x, int32_t y) { return claims(frame, x, y); }
+
+bool ZQ_Wid_Knob::isControl() const { return typeid(*this) == typeid(ZQ_Wid_Knob); }
 
 ZQ_value ZQ_Wid_Knob::m_val(ZQ_Wid_Knob* self, ZQ_value value) {
     float v;

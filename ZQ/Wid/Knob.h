@@ -23,6 +23,7 @@ public:
     void press(int32_t x, int32_t y) override;
     void drag(int32_t x, int32_t y) override;
     bool hit(int32_t x, int32_t y) override;
+    bool isControl() const override;
 
     static ZQ_value m_val(ZQ_Wid_Knob* self, ZQ_value value);
     static ZQ_value m_mn(ZQ_Wid_Knob* self, ZQ_value value);
