@@ -47,6 +47,8 @@ ZQ_API void ZQ_error_func(const char* file, int line, const char* proc, const ch
 
 // Shows a text in a modal box with the given caption and one OK button (and on standard error).
 ZQ_API void ZQ_message_box(const char* caption, const char* text);
+// The same box with the error icon, as the error reporter's own boxes carry.
+ZQ_API void ZQ_error_box(const char* caption, const char* text);
 
 // Tests catch every report here instead of (not as well as) the dialog; standard error still gets it.
 // Returns the previous catcher; null restores the normal behaviour.
