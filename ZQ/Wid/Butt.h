@@ -1,4 +1,4 @@
-// The on/off button: frame 0 of its filmstrip is the off look, frame 1 the on look. A press either
+// The on/off button: its filmstrip shows off in frame 0 and on in frame 1. A press either
 // proposes the opposite state to the owner's value object or toggles the button itself.
 #pragma once
 

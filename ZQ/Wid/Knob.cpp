@@ -72,7 +72,7 @@ void ZQ_Wid_Knob::press(int32_t x, int32_t y) {
 void ZQ_Wid_Knob::drag(int32_t x, int32_t y) {
     if (strip.frame_count == 0) return;
     const int64_t last = std::min<int64_t>(strip.frame_count - 1, INT32_MAX);
-    // One position per pixel to the right or upwards.
+    // Right and up each add a position per pixel; left and down take one away.
     int64_t f = int64_t(anchor_frame) + (int64_t(x) - anchor_x) - (int64_t(y) - anchor_y);
     if (f < 0 || f > last) {
         // Past an end the reference moves along, so turning back acts at once.
