@@ -3,8 +3,11 @@
 
 namespace zq {
 
+// The icon a box carries, where the tool can show one (xmessage shows none).
+enum class BoxIcon { information, error };
+
 // Shows `text` under `caption` with one OK button using the first of zenity, kdialog and xmessage on
-// PATH, and returns when the box is closed. False when no tool is found or it cannot be started.
-bool showDesktopDialog(const char* caption, const char* text);
+// PATH that starts, and returns when the box is closed. False when none can be started.
+bool showDesktopDialog(const char* caption, const char* text, BoxIcon icon);
 
 }  // namespace zq

@@ -1,5 +1,5 @@
-// The framework's plain functions: result codes, the error reporter, resource lookup and the
-// process-wide module state that everything else stands on.
+// What everything else in the framework stands on, as plain functions and globals: the result
+// codes, reporting an error, finding an embedded resource, and the module's own address.
 #pragma once
 
 #include <cstddef>
@@ -12,7 +12,8 @@
 #define ZQ_API
 #endif
 
-// A result code is a pointer to a fixed message text; callers compare codes by identity.
+// Success, or why something failed, as the address of one of the texts below: compare the pointers,
+// never the texts.
 using ZQ_result = const char*;
 
 extern ZQ_API const char* const ZQ_OK;
@@ -42,11 +43,10 @@ extern ZQ_API const char* const ZQ_ERROR_COMMAND_NOT_SPACE;
 ZQ_API void ZQ_error_func(const char* file, int line, const char* proc, const char* date, const char* time,
                           const char* message);
 
-// Reports from the calling place with the build's date and time.
-#define ZQ_REPORT_ERROR(message) ZQ_error_func(__FILE__, __LINE__, __func__, __DATE__, __TIME__, (message))
-
 // Shows a text in a modal box with the given caption and one OK button (and on standard error).
 ZQ_API void ZQ_message_box(const char* caption, const char* text);
+// The same box with the error icon, as the error reporter's own boxes carry.
+ZQ_API void ZQ_error_box(const char* caption, const char* text);
 
 // Tests catch every report here instead of (not as well as) the dialog; standard error still gets it.
 // Returns the previous catcher; null restores the normal behaviour.

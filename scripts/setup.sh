@@ -8,6 +8,7 @@ packages=(
   libbenchmark-dev                # benchmarks
   libpng-dev libcairo2-dev        # picture tools and the product's art
   libfreetype-dev libfontconfig-dev fonts-dejavu-core  # the text label and the fonts its tests measure
+  fonts-wine                      # Tahoma, the face the editor's captions are sized for
   libx11-dev libxtst-dev xvfb     # the frame window, and its tests in a private X server
   libsndfile1-dev                 # the stand-alone program's sound files
 )

@@ -21,7 +21,7 @@ struct ZQ_Pix_A32 {
 static_assert(sizeof(ZQ_Pix_A32) == 4);
 
 // Blends one source pixel onto a destination: each channel, alpha included, moves toward the source by
-// (s - d) * a / 256 with an arithmetic shift, so it rounds toward minus infinity. Alpha 0 changes
+// (s - d) * a / 256 by an arithmetic shift, which rounds down (negative results too). Alpha 0 changes
 // nothing; alpha 255 stops one step short of a brighter source.
 //
 // d + floor((s - d) * a / 256) equals floor((d * (256 - a) + s * a) / 256), which never goes below 0

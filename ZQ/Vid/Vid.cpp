@@ -33,7 +33,7 @@ void ZQ_Vid::draw_frame(uint32_t frame, ZQ_Pic_Base<ZQ_Pix_A32>& target, int32_t
                         ZQ_Rect rect) const {
     const ZQ_Rect clipped = rect.intersect({0, 0, width, height});
     if (clipped.empty() || frame >= frame_count || !tiles) return;
-    // Only the blocks that meet the rectangle are looked up.
+    // Blocks outside the rectangle are never looked up.
     for (int32_t by = clipped.top / 4; by <= (clipped.bottom - 1) / 4; ++by) {
         const int32_t top = std::max(clipped.top, 4 * by), bottom = std::min(clipped.bottom, 4 * by + 4);
         for (int32_t bx = clipped.left / 4; bx <= (clipped.right - 1) / 4; ++bx) {

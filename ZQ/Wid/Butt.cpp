@@ -1,5 +1,7 @@
 #include "ZQ/Wid/Butt.h"
 
+#include <typeinfo>
+
 const ZQ_Option ZQ_Wid_Butt::options[] = {
     ZQ_creator_row<ZQ_Wid_Butt>(),
     ZQ_option_row<&ZQ_Wid_Strip::m_res>("res", ZQ_TEXT_REFERENCE),
@@ -40,6 +42,8 @@ void ZQ_Wid_Butt::press(int32_t, int32_t) {
 }
 
 bool ZQ_Wid_Butt::hit(int32_t x, int32_t y) { return claims(shown_frame, x, y); }
+
+bool ZQ_Wid_Butt::isControl() const { return typeid(*this) == typeid(ZQ_Wid_Butt); }
 
 ZQ_value ZQ_Wid_Butt::m_val(ZQ_Wid_Butt* self, ZQ_value value) {
     if (value.kind == ZQ_KIND_INT) self->setState(value.asInt() != 0, true);

@@ -1,4 +1,4 @@
-// The on/off button: frame 0 of its filmstrip is the off look, frame 1 the on look. A press either
+// The on/off button: its filmstrip shows off in frame 0 and on in frame 1. A press either
 // proposes the opposite state to the owner's value object or toggles the button itself.
 #pragma once
 
@@ -17,6 +17,7 @@ public:
     void redraw() override;
     void press(int32_t x, int32_t y) override;
     bool hit(int32_t x, int32_t y) override;
+    bool isControl() const override;
 
     static ZQ_value m_val(ZQ_Wid_Butt* self, ZQ_value value);
 

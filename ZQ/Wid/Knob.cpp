@@ -2,8 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-
-#include "ZQ/Wid/Butt.h"
+#include <typeinfo>
 
 const ZQ_Option ZQ_Wid_Knob::options[] = {
     ZQ_creator_row<ZQ_Wid_Knob>(),
@@ -36,7 +35,10 @@ float ZQ_Wid_Knob::valueOf(int32_t position) const {
 
 int32_t ZQ_Wid_Knob::positionOf(float v) const {
     if (max == min) return 0;
-    const double f = std::trunc((double(strip.frame_count) - 1) * (double(v) - min) / (double(max) - min));
+    // In float, as the knob's own values are: a value taken from position p, or its "%f" text, lands on
+    // p again, where double arithmetic puts many of them just below and truncates to p - 1.
+    const float positions = static_cast<float>(int64_t(strip.frame_count) - 1);
+    const float f = std::trunc(positions * (v - min) / (max - min));
     if (std::isnan(f)) return 0;
     return static_cast<int32_t>(std::clamp<double>(f, INT32_MIN, INT32_MAX));
 }
@@ -70,7 +72,7 @@ void ZQ_Wid_Knob::press(int32_t x, int32_t y) {
 void ZQ_Wid_Knob::drag(int32_t x, int32_t y) {
     if (strip.frame_count == 0) return;
     const int64_t last = std::min<int64_t>(strip.frame_count - 1, INT32_MAX);
-    // One position per pixel to the right or upwards.
+    // Right and up each add a position per pixel; left and down take one away.
     int64_t f = int64_t(anchor_frame) + (int64_t(x) - anchor_x) - (int64_t(y) - anchor_y);
     if (f < 0 || f > last) {
         // Past an end the reference moves along, so turning back acts at once.
@@ -93,6 +95,8 @@ void ZQ_Wid_Knob::drag(int32_t x, int32_t y) {
 }
 
 bool ZQ_Wid_Knob::hit(int32_t x, int32_t y) { return claims(frame, x, y); }
+
+bool ZQ_Wid_Knob::isControl() const { return typeid(*this) == typeid(ZQ_Wid_Knob); }
 
 ZQ_value ZQ_Wid_Knob::m_val(ZQ_Wid_Knob* self, ZQ_value value) {
     float v;

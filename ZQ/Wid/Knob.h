@@ -1,12 +1,12 @@
 // The continuous control: frame k of its filmstrip is position k, mapped linearly onto min ... max.
-// Dragging moves one position per pixel to the right or upwards.
+// Each pixel a drag goes right or up is one position more.
 #pragma once
 
 #include "ZQ/Wid/Strip.h"
 
 class ZQ_API ZQ_Wid_Knob : public ZQ_Wid_Strip {
 public:
-    // The drag reference: a point in widget coordinates and the position that belongs to it.
+    // Where the drag counts from: a point in widget pixels and the position shown at that point.
     int32_t anchor_x = 0, anchor_y = 0, anchor_frame = 0;
     float min = 0.0f, max = 100.0f;  // min may exceed max
     int32_t frame = 0;               // may lie outside the strip
@@ -23,6 +23,7 @@ public:
     void press(int32_t x, int32_t y) override;
     void drag(int32_t x, int32_t y) override;
     bool hit(int32_t x, int32_t y) override;
+    bool isControl() const override;
 
     static ZQ_value m_val(ZQ_Wid_Knob* self, ZQ_value value);
     static ZQ_value m_mn(ZQ_Wid_Knob* self, ZQ_value value);

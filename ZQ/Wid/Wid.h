@@ -40,9 +40,12 @@ public:
     virtual void press(int32_t x, int32_t y);
     // (x, y) may lie outside the widget while it holds the press.
     virtual void drag(int32_t x, int32_t y);
-    // Whether the point (x, y), known to lie in the rectangle, belongs to the widget.
+    // Whether the widget claims its own point (x, y); the window asks only for points inside it.
     virtual bool hit(int32_t x, int32_t y);
     virtual void release() {}
+    // Whether the frame window lights the widget up under the mouse and lets it be pressed: only the
+    // button and the knob do, and no class derived from them.
+    virtual bool isControl() const { return false; }
 
     static ZQ_value m_l(ZQ_Wid* self, ZQ_value value);
     static ZQ_value m_t(ZQ_Wid* self, ZQ_value value);

@@ -3,10 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
-#include <typeinfo>
 
-#include "ZQ/Wid/Butt.h"
-#include "ZQ/Wid/Knob.h"
 #include "ZQ/Wid/Wid.h"
 
 namespace {
@@ -202,9 +199,8 @@ void ZQ_Win::mouseMove(int32_t x, int32_t y) {
     }
     ZQ_Wid* under = hit(clampInto(x, 0, width - 1), clampInto(y, 0, height - 1));
     if (under == hovered) return;
-    // Only the two control classes themselves light up; pictures, labels and meters never do.
-    if (under && typeid(*under) != typeid(ZQ_Wid_Knob) && typeid(*under) != typeid(ZQ_Wid_Butt))
-        under = nullptr;
+    // Pictures, labels and meters never light up.
+    if (under && !under->isControl()) under = nullptr;
     if (ZQ_Wid* previous = hovered) {
         hovered = under;
         repaint(previous->rect());

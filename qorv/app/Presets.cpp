@@ -44,7 +44,7 @@ bool writeItem(std::FILE* file, const void* bytes, std::size_t size) {
 }
 
 void report(const char* message) {
-    if (message) ZQ_message_box(kCaption, message);
+    if (message) ZQ_error_box(kCaption, message);
 }
 
 }  // namespace

@@ -109,10 +109,12 @@ protected:
 const char* const trickyText = "Error: $(touch pwned) `id`; a|b & c > d\n'single' \"double\" * \\";
 
 TEST_F(DesktopDialogTest, RunsTheFirstToolFoundWithTheTextAsOneArgument) {
+    using zq::BoxIcon;
     struct Case {
         std::vector<std::string> executable;
         std::vector<std::string> notExecutable;
         const char* caption;
+        BoxIcon icon;
         std::vector<std::string> expected;  // empty: no tool runs
     };
     const std::string text = trickyText;
@@ -120,11 +122,32 @@ TEST_F(DesktopDialogTest, RunsTheFirstToolFoundWithTheTextAsOneArgument) {
         {{"zenity", "kdialog", "xmessage"},
          {},
          "ERROR",
+         BoxIcon::error,
          {"zenity", "--error", "--no-markup", "--title=ERROR", "--text=" + text}},
-        {{"zenity"}, {}, "Preset", {"zenity", "--info", "--no-markup", "--title=Preset", "--text=" + text}},
-        {{"kdialog", "xmessage"}, {"zenity"}, "ERROR", {"kdialog", "--title", "ERROR", "--msgbox", text}},
-        {{"xmessage"}, {}, "ERROR", {"xmessage", "-title", "ERROR", "-buttons", "OK", text}},
-        {{}, {"zenity", "kdialog", "xmessage"}, "ERROR", {}},
+        {{"zenity"},
+         {},
+         "Preset",
+         BoxIcon::information,
+         {"zenity", "--info", "--no-markup", "--title=Preset", "--text=" + text}},
+        // The icon follows the argument, not the caption.
+        {{"zenity"},
+         {},
+         "Error",
+         BoxIcon::error,
+         {"zenity", "--error", "--no-markup", "--title=Error", "--text=" + text}},
+        {{"zenity"},
+         {},
+         "ERROR",
+         BoxIcon::information,
+         {"zenity", "--info", "--no-markup", "--title=ERROR", "--text=" + text}},
+        {{"kdialog", "xmessage"},
+         {"zenity"},
+         "ERROR",
+         BoxIcon::error,
+         {"kdialog", "--title", "ERROR", "--error", text}},
+        {{"kdialog"}, {}, "Preset", BoxIcon::information, {"kdialog", "--title", "Preset", "--msgbox", text}},
+        {{"xmessage"}, {}, "ERROR", BoxIcon::error, {"xmessage", "-title", "ERROR", "-buttons", "OK", text}},
+        {{}, {"zenity", "kdialog", "xmessage"}, "ERROR", BoxIcon::error, {}},
     };
     for (const Case& c : cases) {
         std::filesystem::remove_all(tools_);
@@ -133,8 +156,37 @@ TEST_F(DesktopDialogTest, RunsTheFirstToolFoundWithTheTextAsOneArgument) {
         for (const std::string& tool : c.executable) addTool(tool);
         for (const std::string& tool : c.notExecutable) addTool(tool, false);
 
-        EXPECT_EQ(zq::showDesktopDialog(c.caption, trickyText), !c.expected.empty());
+        EXPECT_EQ(zq::showDesktopDialog(c.caption, trickyText, c.icon), !c.expected.empty());
         EXPECT_EQ(recordedCall(), c.expected) << "with " << c.executable.size() << " tools";
+    }
+}
+
+TEST_F(DesktopDialogTest, ErrorBoxesCarryTheErrorIconAndMessageBoxesTheInformationIcon) {
+    setenv("DISPLAY", ":99", 1);  // the stand-in tool needs no server
+    unsetenv("ZQ_NO_DIALOGS");
+    addTool("zenity");
+    const struct {
+        const char* about;
+        void (*show)();
+        std::vector<std::string> expected;
+    } cases[] = {
+        {"error report",
+         [] { ZQ_error_func("f", 1, "p", "d", "t", "m"); },
+         {"zenity", "--error", "--no-markup", "--title=ERROR",
+          "--text=Error: m\nFile: f\nLine: 1\nProc: p\nDate: d\nTime: t"}},
+        {"error box",
+         [] { ZQ_error_box("Error", "Cannot open this file."); },
+         {"zenity", "--error", "--no-markup", "--title=Error", "--text=Cannot open this file."}},
+        {"message box",
+         [] { ZQ_message_box("Preset", "Saved."); },
+         {"zenity", "--info", "--no-markup", "--title=Preset", "--text=Saved."}},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove(log_);
+        testing::internal::CaptureStderr();
+        c.show();
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(recordedCall(), c.expected) << c.about;
     }
 }
 

@@ -74,7 +74,8 @@ TEST(Filmstrip, GridOfAFrameThatIsNoMultipleOfFour) {
     EXPECT_EQ(vid.tile_count, strip.tileCount);
     EXPECT_EQ(vid.blocksAcross(), 11);
     EXPECT_EQ(vid.blocksDown(), 3);
-    // Pixel (41, 9) lies in block (10, 2), at column 1, row 1 of its tile.
+    // The frame's last pixel: in the eleventh 4 x 4 block across and the third down, one in and one
+    // down inside that tile.
     for (uint32_t f = 0; f < 3; ++f) {
         EXPECT_EQ(vid.frame_pixel(f, 41, 9), pattern(f, 41, 9));
         const uint16_t tile = vid.index[f * 33 + 2 * 11 + 10];

@@ -262,6 +262,26 @@ TEST_F(Widgets, EditorKnobMapping) {
     delete knob;
 }
 
+// A drag stores the value of a position and the application sends it back with -val; the console
+// gives the same value as its "%f" text. Either way every position of the editor's knob comes back.
+TEST_F(Widgets, EditorKnobPositionSurvivesItsValueRoundTrip) {
+    auto* knob = make<ZQ_Wid_Knob>("ZQ_Wid_Knob -res big -mn 20 -mx 20000");
+    ASSERT_EQ(knob->strip.frame_count, 265u);
+    for (int32_t position = 0; position < 265; ++position) {
+        const float value = knob->valueOf(position);
+        ZQ_command(keep("ZQ_Wid_Knob %o -val 0"), knob);
+        ZQ_command(keep("ZQ_Wid_Knob %o -val %f"), knob, double(value));
+        EXPECT_EQ(knob->frame, position) << "value " << value;
+
+        char text[64];
+        std::snprintf(text, sizeof text, "%f", value);
+        ZQ_command(keep("ZQ_Wid_Knob %o -val 0"), knob);
+        ZQ_command(keep(std::string("ZQ_Wid_Knob %o -val ") + text), knob);
+        EXPECT_EQ(knob->frame, position) << "text " << text;
+    }
+    delete knob;
+}
+
 TEST_F(Widgets, KnobRangeChangeKeepsTheValue) {
     const Strip strip(4, 4, 101, opaque);
     ZQ_Wid_Knob knob;

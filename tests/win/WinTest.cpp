@@ -6,6 +6,7 @@
 #include <chrono>
 #include <future>
 #include <thread>
+#include <typeinfo>
 #include <utility>
 
 #include "ZQ/Wid/Butt.h"
@@ -304,6 +305,38 @@ TEST_F(Mouse, DisabledHoveredButtonIgnoresThePress) {
     win.buttonUp();
     EXPECT_TRUE(button.state);
     EXPECT_EQ(win.captured, nullptr);
+}
+
+// Lighting up and pressing belong to the button and the knob themselves, not to classes made from them.
+class DerivedKnob : public ZQ_Wid_Knob {};
+class DerivedButt : public ZQ_Wid_Butt {};
+
+TEST_F(Mouse, OnlyTheControlClassesThemselvesAreHoveredAndPressed) {
+    DerivedKnob derivedKnob;
+    DerivedButt derivedButton;
+    derivedKnob.strip.map(knobStrip.data());
+    derivedKnob.frame = 5;
+    derivedButton.strip.map(buttonStrip.data());
+    const struct {
+        ZQ_Wid_Strip* widget;
+        bool control;
+    } cases[] = {{&button, true}, {&knob, true}, {&derivedKnob, false}, {&derivedButton, false}};
+    for (const auto& c : cases) {
+        if (!c.control) {
+            c.widget->left = c.widget->top = 100;
+            c.widget->width = c.widget->height = 16;
+            win.attach(c.widget);
+        }
+        const int32_t x = c.widget->left + 2, y = c.widget->top + 2;
+        ASSERT_EQ(win.hit(x, y), c.widget);
+        win.mouseMove(x, y);
+        EXPECT_EQ(win.hovered == c.widget, c.control) << typeid(*c.widget).name();
+        win.buttonDown(x, y);
+        EXPECT_EQ(win.captured == c.widget, c.control) << typeid(*c.widget).name();
+        win.buttonUp();
+        win.mouseMove(150, 150);  // onto the background
+        if (!c.control) win.detach(c.widget);
+    }
 }
 
 TEST_F(Mouse, DeletedWidgetLeavesTheMouseState) {

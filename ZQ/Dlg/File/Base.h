@@ -1,12 +1,14 @@
-// Asking the user for a file to open or a name to save under.
+// The file dialog's portable part: the file types it offers, and its two questions, which file to
+// read and where to write.
 #pragma once
 
 #include "ZQ/Dlg/Dlg.h"
 
 class ZQ_API ZQ_Dlg_File_Base : public ZQ_Dlg {
 public:
-    // Pairs of a description and a pattern, each ended by a zero byte, the list ended by an extra zero
-    // byte: "Preset file (*.qorv)\0*.qorv\0". Not copied; the caller keeps it alive.
+    // The file types on offer: a description, then its pattern, and so on, every text zero-terminated
+    // and an empty one after the last ("Preset file (*.qorv)\0*.qorv\0" for presets). Held by
+    // reference: the caller owns it.
     const char* filter = nullptr;
 
     ZQ_Dlg_File_Base(ZQ_Win* owner, const char* filter) : ZQ_Dlg(owner), filter(filter) {}

@@ -1,12 +1,7 @@
 #include "ZQ/Dlg/File/Desktop.h"
 
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -14,15 +9,14 @@
 #include <string_view>
 #include <vector>
 
-extern char** environ;
+#include "ZQ/Win/X11.h"
+#include "ZQ_cfuncs/ChildProcess.h"
 
 namespace {
 
 constexpr const char* title = "File preset";
 // Added to a name typed without extension; deliberately not the filter's extension.
 constexpr const char* defaultExtension = ".bin";
-// More than any one-line answer; the rest of a runaway output is read and dropped.
-constexpr std::size_t answerLimit = 65536;
 
 struct FileType {
     std::string description;
@@ -55,8 +49,26 @@ std::string initialName(const char* last) {
     return failed ? std::string("./") : folder.string() + "/";
 }
 
+// The X11 window that owns the dialogs: the parent of the owner's frame window (the host's window),
+// or 0 for none, as without an owner or while the editor is closed.
+unsigned long ownerWindow(const ZQ_Win* owner) {
+    const auto* window = dynamic_cast<const ZQ_Win_X11*>(owner);
+    return window ? window->parent : 0;
+}
+
+// Both tools keep an attached dialog above the owner's window and with it.
+void attachTo(std::vector<std::string>& arguments, std::string_view tool, unsigned long owner) {
+    if (owner == 0) return;
+    if (tool == "zenity") {
+        arguments.push_back("--attach=" + std::to_string(owner));
+    } else {
+        arguments.push_back("--attach");
+        arguments.push_back(std::to_string(owner));
+    }
+}
+
 std::vector<std::string> chooserArguments(std::string_view tool, bool saving, const std::string& initial,
-                                          const std::vector<FileType>& types) {
+                                          const std::vector<FileType>& types, unsigned long owner) {
     std::vector<std::string> arguments;
     if (tool == "zenity") {
         arguments = {"zenity", "--file-selection"};
@@ -65,6 +77,7 @@ std::vector<std::string> chooserArguments(std::string_view tool, bool saving, co
             arguments.push_back("--confirm-overwrite");
         }
         arguments.push_back(std::string("--title=") + title);
+        attachTo(arguments, tool, owner);
         arguments.push_back("--filename=" + initial);
         for (const FileType& type : types) {
             arguments.push_back("--file-filter=" + type.description + " | " + type.patterns);
@@ -72,7 +85,10 @@ std::vector<std::string> chooserArguments(std::string_view tool, bool saving, co
         return arguments;
     }
     // kdialog's save dialog asks before replacing a file by itself.
-    arguments = {"kdialog", "--title", title, saving ? "--getsavefilename" : "--getopenfilename", initial};
+    arguments = {"kdialog", "--title", title};
+    attachTo(arguments, tool, owner);
+    arguments.push_back(saving ? "--getsavefilename" : "--getopenfilename");
+    arguments.push_back(initial);
     std::string filter;
     for (const FileType& type : types) {
         if (!filter.empty()) filter += '\n';
@@ -82,66 +98,20 @@ std::vector<std::string> chooserArguments(std::string_view tool, bool saving, co
     return arguments;
 }
 
-std::vector<std::string> questionArguments(std::string_view tool, const std::string& question) {
+std::vector<std::string> questionArguments(std::string_view tool, const std::string& question,
+                                           unsigned long owner) {
+    std::vector<std::string> arguments;
     if (tool == "zenity") {
-        return {"zenity", "--question", "--no-markup", std::string("--title=") + title, "--text=" + question};
+        arguments = {"zenity", "--question", "--no-markup", std::string("--title=") + title};
+        attachTo(arguments, tool, owner);
+        arguments.push_back("--text=" + question);
+        return arguments;
     }
-    return {"kdialog", "--title", title, "--warningyesno", question};
-}
-
-struct Finished {
-    bool started = false;
-    bool succeeded = false;  // exited with status 0
-    std::string output;
-};
-
-// Runs the tool found on PATH directly, never through a shell, so that no path or text is ever
-// interpreted; reads its standard output to the end and waits for it. posix_spawn rather than fork:
-// it is safe in a multi-threaded host and copies no address space.
-Finished run(std::vector<std::string>& arguments) {
-    Finished finished;
-    int pipeEnds[2];
-    // Close-on-exec, so that no other child inherits the pipe and keeps it open; dup2 in the child
-    // clears the flag on its standard output only.
-    if (pipe2(pipeEnds, O_CLOEXEC) != 0) return finished;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
-
-    std::vector<char*> argv;
-    for (std::string& argument : arguments) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    pid_t child = 0;
-    const int failed = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(pipeEnds[1]);
-    if (failed != 0) {
-        close(pipeEnds[0]);
-        return finished;
-    }
-    finished.started = true;
-
-    char chunk[4096];
-    while (true) {
-        const ssize_t count = read(pipeEnds[0], chunk, sizeof chunk);
-        if (count < 0 && errno == EINTR) continue;
-        if (count <= 0) break;
-        if (finished.output.size() < answerLimit)
-            finished.output.append(chunk, static_cast<std::size_t>(count));
-    }
-    close(pipeEnds[0]);
-
-    int status = 0;
-    pid_t waited = 0;
-    while ((waited = waitpid(child, &status, 0)) < 0 && errno == EINTR) {
-    }
-    if (waited == child) {
-        finished.succeeded = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    } else {
-        // A host that ignores SIGCHLD has reaped it already; only the answer tells. Cancel prints none.
-        finished.succeeded = !finished.output.empty();
-    }
-    return finished;
+    arguments = {"kdialog", "--title", title};
+    attachTo(arguments, tool, owner);
+    arguments.push_back("--warningyesno");
+    arguments.push_back(question);
+    return arguments;
 }
 
 // The one line the chooser printed, without its line break; empty for no line or more than one (a
@@ -154,23 +124,25 @@ std::string answerLine(std::string output) {
 
 // Runs the first chooser found and returns its answer, or empty on cancel or failure. `tool` names the
 // tool that ran.
-std::string choose(bool saving, const char* last, const char* filter, std::string& tool) {
+std::string choose(bool saving, const char* last, const char* filter, unsigned long owner,
+                   std::string& tool) {
     const std::string initial = initialName(last);
     const std::vector<FileType> types = fileTypes(filter);
     for (const char* candidate : {"zenity", "kdialog"}) {
-        std::vector<std::string> arguments = chooserArguments(candidate, saving, initial, types);
-        Finished finished = run(arguments);
-        if (!finished.started) continue;
+        zq::ChildRun run = zq::runChild(chooserArguments(candidate, saving, initial, types, owner), true);
+        if (!run.started) continue;
         tool = candidate;
-        return finished.succeeded ? answerLine(std::move(finished.output)) : std::string();
+        // A host that ignores SIGCHLD has reaped the chooser already; only the answer tells then, and
+        // cancel prints none.
+        const bool succeeded = run.reaped ? run.succeeded : !run.output.empty();
+        return succeeded ? answerLine(std::move(run.output)) : std::string();
     }
     std::fputs("File preset: cannot start a file chooser (zenity or kdialog on PATH)\n", stderr);
     return {};
 }
 
-bool confirmed(const std::string& tool, const std::string& question) {
-    std::vector<std::string> arguments = questionArguments(tool, question);
-    return run(arguments).succeeded;
+bool confirmed(const std::string& tool, const std::string& question, unsigned long owner) {
+    return zq::runChild(questionArguments(tool, question, owner), true).succeeded;
 }
 
 bool isFolder(const std::string& name) {
@@ -195,11 +167,9 @@ std::string folderOf(const std::string& name) {
 
 }  // namespace
 
-// The owner is not used yet: the chooser runs as a window of its own. Handing it the host's window
-// (zenity's --attach) would keep it above the editor.
 const char* ZQ_Dlg_File_Desktop::open() {
     std::string tool;
-    std::string chosen = choose(false, path, filter, tool);
+    std::string chosen = choose(false, path, filter, ownerWindow(owner), tool);
     if (chosen.empty()) return nullptr;
     if (!isExistingFile(chosen)) {
         // A typed bare name that does not exist stands for the same name with the default extension.
@@ -211,7 +181,7 @@ const char* ZQ_Dlg_File_Desktop::open() {
 
 const char* ZQ_Dlg_File_Desktop::save() {
     std::string tool;
-    std::string chosen = choose(true, path, filter, tool);
+    std::string chosen = choose(true, path, filter, ownerWindow(owner), tool);
     if (chosen.empty() || chosen.back() == '/') return nullptr;
     // The chooser confirmed replacing the name as typed; a completed name it has not seen.
     bool ask = false;
@@ -220,7 +190,8 @@ const char* ZQ_Dlg_File_Desktop::save() {
         ask = exists(chosen);
     }
     if (!isFolder(folderOf(chosen)) || isFolder(chosen)) return nullptr;
-    if (ask && !confirmed(tool, chosen + " already exists.\nDo you want to replace it?")) return nullptr;
+    if (ask && !confirmed(tool, chosen + " already exists.\nDo you want to replace it?", ownerWindow(owner)))
+        return nullptr;
     return keep(chosen);
 }
 

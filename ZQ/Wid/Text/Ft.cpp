@@ -5,6 +5,7 @@
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
 #include FT_SYNTHESIS_H
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -28,6 +29,14 @@ namespace {
 constexpr int32_t kDefaultSize = 13;
 // FreeType keeps pixel sizes in 16 bits.
 constexpr int64_t kLargestSize = 0xFFFF;
+// Debian's fonts-wine keeps faces with the metrics of the Windows originals here, outside fontconfig's
+// own folders; with them "Tahoma" is Tahoma, and captions sized for it fit their labels.
+constexpr const char* kWindowsFaces = "/usr/share/wine/fonts";
+
+bool isFolder(const char* path) {
+    struct stat info {};
+    return stat(path, &info) == 0 && S_ISDIR(info.st_mode);
+}
 
 // One FreeType library for the process. FT_Face objects are not safe to share between threads, so
 // every lookup and every rendering holds `lock` throughout.
@@ -38,6 +47,7 @@ public:
     ~FaceCache() {
         for (auto& entry : faces_) FT_Done_Face(entry.second->face);
         if (library_) FT_Done_FreeType(library_);
+        if (config_) FcConfigDestroy(config_);
     }
 
     FT_Library library() {
@@ -50,7 +60,9 @@ public:
     ZQ_Text_Face* find(const char* family, int weight) {
         const auto request = std::make_pair(std::string(family), weight);
         if (const auto known = requests_.find(request); known != requests_.end()) return known->second;
-        if (!library() || !FcInit()) return nullptr;
+        if (!library()) return nullptr;
+        FcConfig* const fonts = config();
+        if (!fonts && !FcInit()) return nullptr;
 
         FcPattern* pattern = FcPatternCreate();
         if (!pattern) return nullptr;
@@ -58,10 +70,10 @@ public:
         FcPatternAddInteger(pattern, FC_WEIGHT, FcWeightFromOpenType(weight));
         FcPatternAddInteger(pattern, FC_SLANT, FC_SLANT_ROMAN);
         FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-        FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+        FcConfigSubstitute(fonts, pattern, FcMatchPattern);
         FcDefaultSubstitute(pattern);
         FcResult result;
-        FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+        FcPattern* match = FcFontMatch(fonts, pattern, &result);
         FcPatternDestroy(pattern);
         if (!match) return nullptr;
 
@@ -91,7 +103,21 @@ public:
     }
 
 private:
+    // A configuration of our own, the system's plus the Windows faces when they are installed: a host
+    // that uses fontconfig itself keeps its current configuration untouched. Null when it cannot be
+    // loaded; the lookups then use the current one, as they would without the extra faces.
+    FcConfig* config() {
+        if (configTried_) return config_;
+        configTried_ = true;
+        config_ = FcInitLoadConfigAndFonts();
+        if (config_ && isFolder(kWindowsFaces))
+            FcConfigAppFontAddDir(config_, reinterpret_cast<const FcChar8*>(kWindowsFaces));
+        return config_;
+    }
+
     FT_Library library_ = nullptr;
+    FcConfig* config_ = nullptr;
+    bool configTried_ = false;
     std::map<std::pair<std::string, int>, ZQ_Text_Face*> requests_;
     std::map<std::tuple<std::string, int, bool>, std::unique_ptr<ZQ_Text_Face>> faces_;
 };
