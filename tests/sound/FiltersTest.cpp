@@ -131,14 +131,14 @@ TEST_F(FilterTest, NewFilterIsSilentAndUnconfigured) {
     EXPECT_EQ(out, askObject("%o -o %o -o", hipass, out));
 }
 
-struct WorkedExample {
+struct StepResponse {
     const char* className;
     Samples output;
 };
 
-void PrintTo(const WorkedExample& row, std::ostream* os) { *os << row.className; }
+void PrintTo(const StepResponse& row, std::ostream* os) { *os << row.className; }
 
-class FilterStep : public FilterTest, public ::testing::WithParamInterface<WorkedExample> {};
+class FilterStep : public FilterTest, public ::testing::WithParamInterface<StepResponse> {};
 
 TEST_P(FilterStep, FourSamplesBitExact) {
     buildPipe(4);
@@ -149,8 +149,8 @@ TEST_P(FilterStep, FourSamplesBitExact) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Filters, FilterStep,
-                         ::testing::Values(WorkedExample{"ZQ_Effect_Hipass", kHipassOfStep},
-                                           WorkedExample{"ZQ_Effect_Lopass", kLopassOfStep}),
+                         ::testing::Values(StepResponse{"ZQ_Effect_Hipass", kHipassOfStep},
+                                           StepResponse{"ZQ_Effect_Lopass", kLopassOfStep}),
                          [](const auto& info) { return std::string(info.param.className + 10); });
 
 TEST_F(FilterTest, HipassKeepsStateAcrossBlocks) {
