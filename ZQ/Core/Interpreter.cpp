@@ -30,6 +30,7 @@ struct Word {
     int start;
     int separator;
     bool last;
+    bool placeholder = false;  // the value came from the arguments, not from the text
 };
 
 class Execution {
@@ -153,7 +154,7 @@ ZQ_result Execution::readValue(int start, Word& word) {
                                     : ZQ_value::ofText(static_cast<const char*>(pointer));
             }
             if (!taken) return refuse(ZQ_ERROR_PARAM_REQUIRED, "no argument left for '%%%c'", p[1]);
-            word = Word{value, start, start + 2, p[2] == 0};
+            word = Word{value, start, start + 2, p[2] == 0, true};
             return ZQ_OK;
         }
         // Any other '%' form: the '%' and the character after it are skipped, and the rest up to the
@@ -194,7 +195,7 @@ ZQ_result Execution::applyOption(const char* pending, const Word& word) {
             if (ZQ_result refused = checkOptionValue(row, name, word.value); refused != ZQ_OK) return refused;
             // A text that the object keeps would otherwise run on to the end of the line, and live only
             // as long as the console keeps the line: the object gets its own copy of the word.
-            if (row->refersTo == ZQ_TEXT_REFERENCE && word.value.kind == ZQ_KIND_TEXT)
+            if (row->refersTo == ZQ_TEXT_REFERENCE && word.value.kind == ZQ_KIND_TEXT && !word.placeholder)
                 return giveKeptText(row, word);
         }
         // The value's text is terminated in place for the call only. A value that ends the command is
