@@ -35,7 +35,11 @@ struct Outcome {
 class Interpreter : public testing::Test {
 protected:
     void SetUp() override { ZQ_Soundpipe::current = nullptr; }
-    void TearDown() override { ZQ_Soundpipe::current = nullptr; }
+    void TearDown() override {
+        // Whatever a case made and left is deleted before the texts that objects point into go.
+        ZQ_live_delete_all();
+        ZQ_Soundpipe::current = nullptr;
+    }
 
     // Command texts stay alive and writable for the whole test, as objects point into them.
     char* keep(const std::string& text) { return texts_.emplace_back(text).data(); }
