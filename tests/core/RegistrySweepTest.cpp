@@ -132,6 +132,8 @@ TEST_F(RegistrySweep, EveryClassTakesOddValuesAndIsDeleted) {
             command(head + " ");  // an empty word
             pipe->process();
             command(head);
+            // Last, the buffer that is deleted below, so that options which keep a buffer hold it then.
+            command(head + " " + doomed);
         });
         queryAll();
 
