@@ -89,6 +89,12 @@ int ZQ_run_console(std::istream& in) {
             status = 1;
             continue;
         }
+        // The interpreter would stop reading at the zero and run what is left of the line.
+        if (line.find('\0') != std::string::npos) {
+            std::printf("spcpp: line %ld holds a NUL byte and was not run\n", number);
+            status = 1;
+            continue;
+        }
         std::string name, command = line;
         const bool binding = Names::splitBinding(line, name, command);
         std::string unknown;

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iostream>
 
+#include "ZQ/Core/LiveObjects.h"
 #include "spcpp/Console.h"
 
 int main(int argc, char** argv) {
@@ -14,9 +15,8 @@ int main(int argc, char** argv) {
             "and prints each command's answer. Exit status 0 when every command succeeded.\n");
         return 0;
     }
-    if (argc < 2) return ZQ_run_console(std::cin);
-
     int status = 0;
+    if (argc < 2) status = ZQ_run_console(std::cin);
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "-") == 0) {
             status |= ZQ_run_console(std::cin);
@@ -30,5 +30,7 @@ int main(int argc, char** argv) {
         }
         status |= ZQ_run_console(file);
     }
+    // What the scripts left alive goes with the process; deleting it shows that nothing else leaks.
+    ZQ_live_delete_all();
     return status;
 }

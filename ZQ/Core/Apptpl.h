@@ -19,7 +19,8 @@ public:
     // Deletes the product's objects; called from the wrapper's destructor.
     virtual ZQ_result exit() = 0;
 
-    // True when the product keeps its state as one data block for the host.
+    // Whether the host saves and restores this product as one opaque block rather than parameter by
+    // parameter.
     virtual bool chunked() { return false; }
     // The state block: payload points to the data, length is its size in bytes.
     virtual ZQ_value getChunk() { return ZQ_EMPTY; }

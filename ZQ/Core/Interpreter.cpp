@@ -30,7 +30,7 @@ struct Word {
     int start;
     int separator;
     bool last;
-    bool lonePercent;  // a '%' that is the last character of the command
+    bool placeholder = false;  // the value came from the arguments, not from the text
 };
 
 class Execution {
@@ -47,6 +47,7 @@ private:
     ZQ_result takeObject(const Word& word);
     ZQ_result createObject(const Word& word);
     ZQ_result checkOptionValue(const ZQ_Option* row, const char* name, const ZQ_value& value);
+    ZQ_result giveKeptText(const ZQ_Option* row, const Word& word);
     ZQ_result writeBack(const ZQ_value& answer);
     bool appendAnswer(const ZQ_value& answer);
     bool appendPiece(const char* bytes, std::size_t n);
@@ -89,17 +90,23 @@ ZQ_result Execution::run() {
     const char* pending = kNothingPending;
     for (;;) {
         // After the last word has been read, one more pass runs the pending option as a query.
-        Word word{ZQ_EMPTY, position, position, true, false};
+        Word word{ZQ_EMPTY, position, position, true};
         bool finalPass = ended;
         if (!ended) {
             if (ZQ_result failure = readValue(position, word); failure != ZQ_OK) return failure;
             ended = word.last;
-            // A value, or a lone '%', that ends the text ends the command; an option word there
-            // is still to run.
-            finalPass = word.last && (word.value.given() || word.lonePercent);
+            // Any word but an option word that ends the text ends the command; an option word there
+            // is still to run as a query.
+            finalPass = word.last && word.value.kind != ZQ_KIND_EMPTY;
         }
 
-        const ZQ_result step = nothingPending(pending) ? takeObject(word) : applyOption(pending, word);
+        ZQ_result step = ZQ_OK;
+        if (!nothingPending(pending))
+            step = applyOption(pending, word);
+        else if (!object_)
+            step = takeObject(word);
+        // A lone '-' that ends a command finds the object position filled: one command makes at most
+        // one object.
         if (step != ZQ_OK) return step;
         if (finalPass) break;
 
@@ -125,7 +132,7 @@ ZQ_result Execution::readValue(int start, Word& word) {
     const char* p = text_ + start;
     if (p[0] == '%') {
         if (p[1] == 0) {
-            word = Word{ZQ_value(0, ZQ_KIND_NONE), start + 1, start + 1, true, true};
+            word = Word{ZQ_value(0, ZQ_KIND_NONE), start + 1, start + 1, true};
             return ZQ_OK;
         }
         const bool twoLetters = p[2] == ' ' || p[2] == 0;
@@ -147,25 +154,30 @@ ZQ_result Execution::readValue(int start, Word& word) {
                                     : ZQ_value::ofText(static_cast<const char*>(pointer));
             }
             if (!taken) return refuse(ZQ_ERROR_PARAM_REQUIRED, "no argument left for '%%%c'", p[1]);
-            word = Word{value, start, start + 2, p[2] == 0, false};
+            word = Word{value, start, start + 2, p[2] == 0, true};
             return ZQ_OK;
         }
-        // Any other '%' form: the rest of the word is read, and its value is not to be used. As a
-        // pending word it starts after the '%', so "%-l" stands for the option "l".
+        // Any other '%' form: the '%' and the character after it are skipped, and the rest up to the
+        // next space is read for its payload only. As a pending word that rest is the option, so
+        // "% -l" stands for "-l".
         int position = start + 2;
         ZQ_value value = ZQ_lex(text_, position);
         value.kind = ZQ_KIND_NONE;
-        word = Word{value, start + 1, position, text_[position] == 0, false};
+        word = Word{value, start + 2, position, text_[position] == 0};
         return ZQ_OK;
     }
     int position = start;
     ZQ_value value = ZQ_lex(text_, position);
     if (value.kind == ZQ_KIND_TEXT && p[0] == '-') value.kind = ZQ_KIND_EMPTY;  // an option word
-    word = Word{value, start, position, text_[position] == 0, false};
+    word = Word{value, start, position, text_[position] == 0};
     return ZQ_OK;
 }
 
 ZQ_result Execution::applyOption(const char* pending, const Word& word) {
+    // From outside, a word in an option's place must be one, not have its first character dropped.
+    if (flag(ZQ_CHECK_HANDLES) && pending[0] != '-')
+        return refuse(ZQ_ERROR_COMMAND_NOT_PARAM, "'%.*s' is not an option: options begin with '-'",
+                      wordLength(pending), pending);
     // The option's name is the pending word without its dash (an empty rest of a '%' form has none).
     const char* name = pending[0] ? pending + 1 : pending;
     const ZQ_Option* row = ZQ_find_option(table_, name);
@@ -181,6 +193,10 @@ ZQ_result Execution::applyOption(const char* pending, const Word& word) {
     if (word.value.given()) {
         if (flag(ZQ_CHECK_HANDLES)) {
             if (ZQ_result refused = checkOptionValue(row, name, word.value); refused != ZQ_OK) return refused;
+            // A text that the object keeps would otherwise run on to the end of the line, and live only
+            // as long as the console keeps the line: the object gets its own copy of the word.
+            if (row->refersTo == ZQ_TEXT_REFERENCE && word.value.kind == ZQ_KIND_TEXT && !word.placeholder)
+                return giveKeptText(row, word);
         }
         // The value's text is terminated in place for the call only. A value that ends the command is
         // terminated already, and the text is left unwritten: commands such as a parameter's reactions
@@ -260,6 +276,17 @@ ZQ_result Execution::checkOptionValue(const ZQ_Option* row, const char* name, co
     return ZQ_OK;
 }
 
+ZQ_result Execution::giveKeptText(const ZQ_Option* row, const Word& word) {
+    const char* text = word.value.asText();
+    const char* kept = object_->keepText(text, text_ + word.separator - text);
+    if (!kept)
+        return refuse(ZQ_ERROR_MEMORY_CANNOT_ALLOCATE, "no memory to keep '%.*s'", wordLength(text), text);
+    ZQ_value value = word.value;
+    value.payload = reinterpret_cast<std::uintptr_t>(kept);
+    row->handler(object_, value);
+    return ZQ_OK;
+}
+
 ZQ_result Execution::writeBack(const ZQ_value& answer) {
     const void* target = nullptr;
     if (!arguments_.nextPointer(target))
@@ -276,7 +303,8 @@ ZQ_result Execution::writeBack(const ZQ_value& answer) {
 }
 
 bool Execution::appendAnswer(const ZQ_value& answer) {
-    char piece[32];
+    // Wide enough for every float in fixed notation: 39 integer digits, a sign, a point and six more.
+    char piece[64];
     switch (answer.kind) {
         case ZQ_KIND_INT: {
             const auto end = std::to_chars(piece, piece + sizeof piece, answer.asInt()).ptr;
@@ -284,10 +312,9 @@ bool Execution::appendAnswer(const ZQ_value& answer) {
         }
         case ZQ_KIND_FLOAT: {
             // Six decimals as "%f" writes them, whatever locale a host has set.
-            const auto [end, error] =
-                std::to_chars(piece, piece + sizeof piece, static_cast<double>(answer.asFloat()),
-                              std::chars_format::fixed, 6);
-            if (error != std::errc()) return appendPiece("inf", 3);
+            const auto end = std::to_chars(piece, piece + sizeof piece, static_cast<double>(answer.asFloat()),
+                                           std::chars_format::fixed, 6)
+                                 .ptr;
             return appendPiece(piece, end - piece);
         }
         case ZQ_KIND_TEXT: {

@@ -13,8 +13,8 @@ enum : int {
     ZQ_CHECK_HANDLES = 4,
 };
 
-// The creation argument of the creator being called: the text from the word after the class name to
-// the end of the command, or null when the command gave none.
+// What a creator is given to read: everything after the class name, unterminated, so a creator can
+// tell a lone word from one with options after it; null when no text followed the name.
 extern ZQ_API const char* ZQ_specialobject;
 
 // Runs one command. `text` is written to (a zero over each value's separator during its handler call)

@@ -21,6 +21,7 @@ enum State : uint8_t {
     EXPONENT_SIGN,
     EXPONENT_DIGITS,
     TEXT,
+    STATE_COUNT,
 };
 
 constexpr std::array<uint8_t, 256> makeClasses() {
@@ -39,21 +40,35 @@ constexpr std::array<uint8_t, 256> makeClasses() {
 
 constexpr std::array<uint8_t, 256> kClasses = makeClasses();
 
-// Row: state; column: class of the next character.
-constexpr uint8_t kTransitions[12][9] = {
-    //  other sign zero digit point  E/e  X/x  hex  sep
-    {11, 1, 2, 5, 7, 11, 11, 11, 11},      // 0 start
-    {11, 11, 6, 6, 7, 11, 11, 11, 11},     // 1 sign
-    {11, 11, 5, 5, 7, 8, 3, 11, 5},        // 2 leading zero
-    {11, 11, 4, 4, 11, 4, 11, 4, 11},      // 3 "0x"
-    {11, 11, 4, 4, 11, 4, 11, 4, 4},       // 4 hex digits
-    {11, 11, 5, 5, 7, 8, 11, 11, 5},       // 5 unsigned digits
-    {11, 11, 6, 6, 7, 8, 11, 11, 6},       // 6 signed digits
-    {11, 11, 7, 7, 11, 8, 11, 11, 7},      // 7 fraction
-    {11, 9, 10, 10, 11, 11, 11, 11, 11},   // 8 exponent mark
-    {11, 11, 10, 10, 11, 11, 11, 11, 11},  // 9 exponent sign
-    {11, 11, 10, 10, 11, 11, 11, 11, 7},   // 10 exponent digits
-    {11, 11, 11, 11, 11, 11, 11, 11, 11},  // 11 text
+// Row: state; columns, by class of the next character: other, sign, zero, digit, point, E/e, X/x,
+// hex letter, separator. The separator's column is where a word ends: in one of the four number
+// states or in text.
+constexpr uint8_t kTransitions[STATE_COUNT][SEPARATOR + 1] = {
+    // START
+    {TEXT, SIGNED, LEADING_ZERO, UNSIGNED_DIGITS, FRACTION, TEXT, TEXT, TEXT, TEXT},
+    // SIGNED
+    {TEXT, TEXT, SIGNED_DIGITS, SIGNED_DIGITS, FRACTION, TEXT, TEXT, TEXT, TEXT},
+    // LEADING_ZERO: "007" stays decimal, only "0x" turns hexadecimal
+    {TEXT, TEXT, UNSIGNED_DIGITS, UNSIGNED_DIGITS, FRACTION, EXPONENT_MARK, HEX_PREFIX, TEXT,
+     UNSIGNED_DIGITS},
+    // HEX_PREFIX: the exponent mark is a hexadecimal digit here
+    {TEXT, TEXT, HEX_DIGITS, HEX_DIGITS, TEXT, HEX_DIGITS, TEXT, HEX_DIGITS, TEXT},
+    // HEX_DIGITS
+    {TEXT, TEXT, HEX_DIGITS, HEX_DIGITS, TEXT, HEX_DIGITS, TEXT, HEX_DIGITS, HEX_DIGITS},
+    // UNSIGNED_DIGITS
+    {TEXT, TEXT, UNSIGNED_DIGITS, UNSIGNED_DIGITS, FRACTION, EXPONENT_MARK, TEXT, TEXT, UNSIGNED_DIGITS},
+    // SIGNED_DIGITS
+    {TEXT, TEXT, SIGNED_DIGITS, SIGNED_DIGITS, FRACTION, EXPONENT_MARK, TEXT, TEXT, SIGNED_DIGITS},
+    // FRACTION
+    {TEXT, TEXT, FRACTION, FRACTION, TEXT, EXPONENT_MARK, TEXT, TEXT, FRACTION},
+    // EXPONENT_MARK
+    {TEXT, EXPONENT_SIGN, EXPONENT_DIGITS, EXPONENT_DIGITS, TEXT, TEXT, TEXT, TEXT, TEXT},
+    // EXPONENT_SIGN
+    {TEXT, TEXT, EXPONENT_DIGITS, EXPONENT_DIGITS, TEXT, TEXT, TEXT, TEXT, TEXT},
+    // EXPONENT_DIGITS: a complete exponent makes the word a float
+    {TEXT, TEXT, EXPONENT_DIGITS, EXPONENT_DIGITS, TEXT, TEXT, TEXT, TEXT, FRACTION},
+    // TEXT
+    {TEXT, TEXT, TEXT, TEXT, TEXT, TEXT, TEXT, TEXT, TEXT},
 };
 
 uint8_t classOf(char c) { return kClasses[static_cast<uint8_t>(c)]; }

@@ -7,5 +7,6 @@
 // ended it: the separating space or the terminating zero. Texts point into `text` itself.
 ZQ_API ZQ_value ZQ_lex(const char* text, int& position);
 
-// True when the two words are equal; a word ends at the first space or at the end of the text.
+// Compares two words exactly, whatever ends each: a stored name with its zero matches the same name
+// followed by a space inside a command.
 ZQ_API bool ZQ_word_equal(const char* a, const char* b);

@@ -2,6 +2,9 @@
 
 #include <mutex>
 #include <unordered_set>
+#include <vector>
+
+#include "ZQ/Core/Object.h"
 
 namespace {
 
@@ -35,4 +38,17 @@ ZQ_Object* ZQ_live_find(const void* handle) {
     LiveSet& set = liveSet();
     std::lock_guard lock(set.mutex);
     return set.handles.count(handle) ? static_cast<ZQ_Object*>(const_cast<void*>(handle)) : nullptr;
+}
+
+void ZQ_live_delete_all() {
+    std::vector<const void*> handles;
+    {
+        LiveSet& set = liveSet();
+        std::lock_guard lock(set.mutex);
+        handles.assign(set.handles.begin(), set.handles.end());
+    }
+    // A pipe's destructor lets its members go rather than deleting them, so each handle is looked up
+    // again before its object is deleted.
+    for (const void* handle : handles)
+        if (ZQ_Object* object = ZQ_live_find(handle)) delete object;
 }

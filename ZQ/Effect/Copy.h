@@ -6,8 +6,8 @@
 
 class ZQ_API ZQ_Effect_Copy : public ZQ_Effect {
 public:
-    ZQ_Buffer* input = nullptr;
-    ZQ_Buffer* output = nullptr;
+    ZQ_Ref<ZQ_Buffer> input;  // cleared when the buffer is deleted
+    ZQ_Ref<ZQ_Buffer> output;
     int32_t inStride = 1;   // at least 1
     int32_t outStride = 1;  // at least 1
 

@@ -30,7 +30,7 @@ ZQ_FirstOrderFilter::Block ZQ_FirstOrderFilter::block() {
     return {out, in, std::min(input->currentLength(), output->currentLength())};
 }
 
-ZQ_value ZQ_buffer_option(ZQ_Buffer*& reference, const ZQ_value& value) {
+ZQ_value ZQ_buffer_option(ZQ_Ref<ZQ_Buffer>& reference, const ZQ_value& value) {
     if (value.kind == ZQ_KIND_OBJECT) reference = static_cast<ZQ_Buffer*>(value.asObject());
     return ZQ_value::ofObject(reference);
 }

@@ -19,8 +19,8 @@ inline uint32_t ZQ_lowpass_step(uint32_t z, int32_t x, uint32_t k, uint32_t half
 
 class ZQ_API ZQ_FirstOrderFilter : public ZQ_Effect {
 public:
-    ZQ_Buffer* input = nullptr;
-    ZQ_Buffer* output = nullptr;
+    ZQ_Ref<ZQ_Buffer> input;  // cleared when the buffer is deleted
+    ZQ_Ref<ZQ_Buffer> output;
     std::atomic<int32_t> frequency{0};     // cutoff in whole Hz
     std::atomic<uint32_t> coefficient{0};  // smoothing factor as a fraction of 2^32; 0 passes the input
     int32_t state = 0;                     // the low-pass value, a sample
@@ -48,4 +48,4 @@ protected:
 };
 
 // Sets a buffer reference from an object value and answers it; other kinds leave it as it is.
-ZQ_value ZQ_buffer_option(ZQ_Buffer*& reference, const ZQ_value& value);
+ZQ_value ZQ_buffer_option(ZQ_Ref<ZQ_Buffer>& reference, const ZQ_value& value);

@@ -5,7 +5,7 @@
 
 class ZQ_API ZQ_Effect_Zero : public ZQ_Effect {
 public:
-    ZQ_Buffer* output = nullptr;
+    ZQ_Ref<ZQ_Buffer> output;  // cleared when the buffer is deleted
 
     void process() override;
 

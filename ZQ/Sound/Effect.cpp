@@ -23,7 +23,6 @@ ZQ_Effect::ZQ_Effect() {
 }
 
 ZQ_Effect::~ZQ_Effect() {
-    if (pipe && pipe->insertMark == this) pipe->insertMark = nullptr;
     if (membership.chain) membership.chain->remove(&membership);
 }
 
@@ -53,7 +52,8 @@ ZQ_value ZQ_Effect::m_mode(ZQ_Effect* self, ZQ_value value) {
 
 ZQ_value ZQ_Effect::m_clock(ZQ_Effect* self, ZQ_value value) {
     int32_t clock;
-    if (value.truncatedInt(clock)) {
+    // A rate that is no number, or none that a filter can run at, leaves the rate as it was.
+    if (value.truncatedInt(clock) && clock >= 1 && clock <= kMaxClock) {
         self->clock = clock;
         self->clockChanged();
     }

@@ -8,6 +8,7 @@
 
 #include "ZQ/Core/Chain.h"
 #include "ZQ/Core/Object.h"
+#include "ZQ/Core/Reference.h"
 #include "ZQ/Sound/Buffer.h"
 
 class ZQ_Soundpipe;
@@ -51,6 +52,9 @@ inline void ZQ_with_mode(int32_t mode, Loop&& loop) {
 class ZQ_API ZQ_Effect : public ZQ_Object {
 public:
     static const char* const modeWords[ZQ_MODE_COUNT];
+    // The highest sample rate `-clock` takes, in Hz: far above any audio device's, and low enough that
+    // a filter's coefficient keeps a cutoff resolution below 0.01 Hz.
+    static constexpr int32_t kMaxClock = 1 << 24;
 
     ZQ_Chain_Item membership{this};  // place in the pipe's effect list
     bool ready = false;              // set by prepare; only a ready effect is processed

@@ -64,7 +64,9 @@ void ZQ_Soundpipe::reset() {
 }
 
 ZQ_value ZQ_Soundpipe::m_bl(ZQ_Soundpipe* self, ZQ_value value) {
-    if (value.kind == ZQ_KIND_INT) self->blockLength = value.asInt();
+    // The buffers that follow the pipe are sized with its block length, so it has their bounds.
+    if (value.kind == ZQ_KIND_INT && value.asInt() >= 0 && value.asInt() <= ZQ_Buffer::kMaxLength)
+        self->blockLength = value.asInt();
     return ZQ_value::ofInt(self->blockLength);
 }
 

@@ -5,6 +5,7 @@
 
 #include "ZQ/Core/Chain.h"
 #include "ZQ/Core/Object.h"
+#include "ZQ/Core/Reference.h"
 
 class ZQ_Effect;
 
@@ -14,10 +15,10 @@ public:
     // pipes are built on one thread at a time.
     static ZQ_Soundpipe* current;
 
-    int32_t blockLength = 0;          // samples per block, followed by buffers sized with length -1
-    ZQ_Chain effects;                 // ZQ_Effect, in processing order
-    ZQ_Effect* insertMark = nullptr;  // new effects go in front of it; at the end when null
-    ZQ_Chain buffers;                 // ZQ_Buffer, in creation order
+    int32_t blockLength = 0;       // samples per block, followed by buffers sized with length -1
+    ZQ_Chain effects;              // ZQ_Effect, in processing order
+    ZQ_Ref<ZQ_Effect> insertMark;  // new effects go in front of it; at the end when null
+    ZQ_Chain buffers;              // ZQ_Buffer, in creation order
 
     ZQ_Soundpipe() = default;
     // Lets its members go (they then belong to no pipe) so that none keeps a dangling pipe.

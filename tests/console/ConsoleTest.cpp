@@ -107,6 +107,33 @@ TEST(Console, HostileInputNeverCrashesIt) {
     EXPECT_TRUE(std::regex_search(run.out, std::regex(kHandle + " 3\n"))) << run.out;
 }
 
+TEST(Console, ALineWithANulByteIsReportedAndNotRun) {
+    const ProgramRun run = spcpp(std::string("ZQ_Buffer -t a\0b -l 3 -l\nZQ_Buffer -l 4 -l\n", 43));
+    EXPECT_EQ(run.exitCode, 1);
+    const auto out = lines(run.out);
+    ASSERT_EQ(out.size(), 2u) << run.out;
+    EXPECT_EQ(out[0], "spcpp: line 1 holds a NUL byte and was not run");
+    EXPECT_TRUE(std::regex_match(out[1], std::regex(kHandle + " 4"))) << out[1];
+}
+
+TEST(Console, TextsEndWithTheirWordAndLiveWithTheirObject) {
+    const ProgramRun run = spcpp(
+        "b = ZQ_Buffer -t abc -l 5 -t\n"
+        "ZQ_Buffer -l 1\n"
+        "ZQ_Buffer $b -t -l\n"
+        "ZQ_Buffer $b -t second -t\n"
+        "ZQ_Buffer $b -delete\n"
+        "ZQ_Buffer -t Cutoff frequency\n");
+    EXPECT_EQ(run.exitCode, 1);
+    const auto out = lines(run.out);
+    ASSERT_EQ(out.size(), 7u) << run.out;
+    EXPECT_TRUE(std::regex_match(out[0], std::regex(kHandle + " abc"))) << out[0];
+    EXPECT_EQ(out[2], "abc 5");
+    EXPECT_EQ(out[3], "second");
+    EXPECT_EQ(out[4], "spcpp: ZQ_Buffer -t Cutoff frequency");
+    EXPECT_EQ(out[5], "spcpp: 'frequency' is not an option: options begin with '-'");
+}
+
 TEST(Console, RunsTheDemonstrationScript) {
     const ProgramRun run = spcpp("", {QORV_DEMO_SCRIPT});
     EXPECT_EQ(run.exitCode, 0) << run.out;

@@ -4,6 +4,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <cfloat>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
@@ -34,7 +35,11 @@ struct Outcome {
 class Interpreter : public testing::Test {
 protected:
     void SetUp() override { ZQ_Soundpipe::current = nullptr; }
-    void TearDown() override { ZQ_Soundpipe::current = nullptr; }
+    void TearDown() override {
+        // Whatever a case made and left is deleted before the texts that objects point into go.
+        ZQ_live_delete_all();
+        ZQ_Soundpipe::current = nullptr;
+    }
 
     // Command texts stay alive and writable for the whole test, as objects point into them.
     char* keep(const std::string& text) { return texts_.emplace_back(text).data(); }
@@ -101,12 +106,13 @@ TEST_F(Interpreter, ArgumentsAreTakenInTheOrderMet) {
     EXPECT_EQ(length, 64);
     EXPECT_EQ(buffer->limit, 3);
 
-    // A trailing '%' queries without write-back; a '%' object word creates without write-back.
+    // A trailing '%' queries without write-back; a '%' object word creates without write-back, and
+    // what follows its second character is the pending option.
     ZQ_ArgumentList noPointer{buffer};
     EXPECT_EQ(run(ZQ_WRITE_BACK, "%o -l %", noPointer).code, ZQ_OK);
     EXPECT_EQ(noPointer.used(), 1u);
     ZQ_ArgumentList nothing;
-    const Outcome marked = run(ZQ_WRITE_BACK | ZQ_RESULT_TEXT, "ZQ_Buffer %-limit 7", nothing);
+    const Outcome marked = run(ZQ_WRITE_BACK | ZQ_RESULT_TEXT, "ZQ_Buffer % -limit 7", nothing);
     EXPECT_EQ(marked.code, ZQ_OK);
     EXPECT_EQ(nothing.used(), 0u);
     EXPECT_EQ(text("ZQ_Buffer " + marked.result + " -limit").result, "7");
@@ -145,6 +151,62 @@ TEST_F(Interpreter, ResultText) {
     EXPECT_EQ(text("ZQ_Buffer " + h + " -t").result, "named -l -limit");  // the name refers into its command
     const Outcome filter = text("ZQ_Effect_Hipass -clock 44100 -f 1000 -f -mode -i");
     EXPECT_NE(filter.result.find(" 1000 set 0x0"), std::string::npos) << filter.result;
+}
+
+// What a command answers, as text after the handle of the object it made ("H"), and how many
+// write-back pointers it takes.
+TEST_F(Interpreter, CommandEndingsAndPercentForms) {
+    struct Case {
+        const char* command;
+        const char* answer;
+        std::size_t pointersTaken;
+    } cases[] = {
+        {"ZQ_Buffer -l 256 -l", "H 256", 2},
+        // A word that is neither placeholder nor option ends the command; the pending option runs
+        // once as a query, without write-back.
+        {"ZQ_Buffer -l %q", "H 0", 1},
+        {"ZQ_Buffer %x", "H", 0},
+        {"ZQ_Buffer -l 7 -l %z", "H 7", 1},
+        {"ZQ_Buffer -l 7 -l %%", "H 7", 1},
+        // A lone '-' at the end finds the object position filled and makes no second object.
+        {"ZQ_Buffer -", "H", 1},
+        {"ZQ_Buffer -l -", "H 0", 2},
+        {"ZQ_Buffer -l 5 -", "H", 1},
+        // '%' and the character after it are skipped; the rest is the pending option.
+        {"ZQ_Buffer % -l 5 -l", "H 5", 1},
+        {"ZQ_Buffer %_-limit 9 -limit", "H 9", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        std::deque<void*> slots(4, nullptr);
+        ZQ_ArgumentList pointers{&slots[0], &slots[1], &slots[2], &slots[3]};
+        const Outcome o = run(ZQ_RESULT_TEXT | ZQ_WRITE_BACK, c.command, pointers);
+        EXPECT_EQ(o.code, ZQ_OK);
+        EXPECT_EQ(o.console, "");
+        EXPECT_EQ(pointers.used(), c.pointersTaken);
+        int position = 0;
+        const ZQ_value handle = ZQ_lex(o.result.c_str(), position);
+        ASSERT_EQ(handle.kind, ZQ_KIND_OBJECT) << o.result;
+        EXPECT_EQ("H" + o.result.substr(position), c.answer);
+        delete static_cast<ZQ_Buffer*>(handle.asObject());
+    }
+}
+
+// Float answers read as "%f" writes them, however large.
+TEST_F(Interpreter, FloatAnswersPrintAsPercentF) {
+    const double values[] = {0.5, -0.0, 123.456, 1e-30, 1e24, 1e25, 1e30, -1e30, FLT_MAX, -FLT_MAX};
+    for (const double value : values) {
+        char expected[128];
+        std::snprintf(expected, sizeof expected, "%f", static_cast<double>(static_cast<float>(value)));
+        ZQ_ArgumentList arguments{value};
+        const Outcome o = run(ZQ_RESULT_TEXT, "ZQ_Wid_Knob -mn %f -mn", arguments);
+        ASSERT_EQ(o.code, ZQ_OK) << value;
+        EXPECT_EQ(o.result.substr(o.result.find(' ') + 1), expected) << value;
+        int position = 0;
+        delete static_cast<ZQ_Object*>(ZQ_lex(o.result.c_str(), position).asObject());
+    }
+    const Outcome typed = text("ZQ_Wid_Knob -mn 1e30 -mn");
+    EXPECT_EQ(typed.result.substr(typed.result.find(' ') + 1), "1000000015047466219876688855040.000000");
 }
 
 TEST_F(Interpreter, ResultTextNeverPassesItsCapacity) {
@@ -260,6 +322,11 @@ TEST_F(Interpreter, CheckedCommandsRefuseHandlesThatNameNothing) {
         {"ZQ_Buffer " + buffer + " -t " + buffer, ZQ_ERROR_COMMAND_NOT_PARAM, "param 't' takes a text"},
         {"%o -l", ZQ_ERROR_PARAM_REQUIRED, "no argument left for '%o'"},
         {"ZQ_Buffer -l %i", ZQ_ERROR_PARAM_REQUIRED, "no argument left for '%i'"},
+        // A word in an option's place must be an option, not lose its first character.
+        {"ZQ_Buffer -t Cutoff frequency", ZQ_ERROR_COMMAND_NOT_PARAM,
+         "'frequency' is not an option: options begin with '-'"},
+        {"ZQ_Buffer -l 5 l", ZQ_ERROR_COMMAND_NOT_PARAM, "'l' is not an option: options begin with '-'"},
+        {"ZQ_Buffer %-l 5", ZQ_ERROR_COMMAND_NOT_PARAM, "'l' is not an option: options begin with '-'"},
     };
     for (const Case& c : cases) {
         const Outcome o = checked(c.command);
@@ -277,6 +344,20 @@ TEST_F(Interpreter, CheckedCommandsRefuseHandlesThatNameNothing) {
     const std::string other = text("ZQ_Buffer").result;
     EXPECT_EQ(checked("ZQ_Buffer " + other + " -delete -l").code, ZQ_ERROR_COMMAND_NOT_FOUND);
     EXPECT_EQ(checked("ZQ_Effect " + filter + " -delete").code, ZQ_OK);
+}
+
+TEST_F(Interpreter, CheckedCommandsGiveKeptTextsTheirOwnCopy) {
+    // A text from outside ends where its word ends and outlives the line it came on.
+    std::string line = "ZQ_Buffer -t abc -l 5 -t";
+    const Outcome o = checked(line);
+    ASSERT_EQ(o.code, ZQ_OK) << o.console;
+    EXPECT_EQ(o.result.substr(o.result.find(' ') + 1), "abc");
+    int position = 0;
+    auto* buffer = static_cast<ZQ_Buffer*>(ZQ_lex(o.result.c_str(), position).asObject());
+    const Outcome renamed = checked("ZQ_Buffer " + handleText(buffer) + " -t second -t");
+    EXPECT_EQ(renamed.result, "second");
+    EXPECT_STREQ(buffer->name, "second");
+    EXPECT_EQ(checked("ZQ_Buffer " + handleText(buffer) + " -delete").code, ZQ_OK);
 }
 
 TEST_F(Interpreter, PlaceholderArgumentsMustHaveTheirType) {

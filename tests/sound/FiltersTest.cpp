@@ -1,5 +1,6 @@
 // The basic effects: first-order high-pass and low-pass, copy and zero, bit for bit.
 #include <climits>
+#include <cmath>
 #include <string>
 #include <tuple>
 
@@ -119,6 +120,64 @@ TEST_F(FilterTest, CoefficientFollowsClockAndSurvivesCutoffZero) {
     EXPECT_EQ(3179251445u, hipass->coefficient.load());
 }
 
+// The host's rate reaches the filters through -clock; a rate they cannot serve leaves them filtering
+// as before, never silent.
+TEST_F(FilterTest, UnusableClockKeepsTheCoefficient) {
+    buildPipe(4);
+    ZQ_FirstOrderFilter* hipass = filter("ZQ_Effect_Hipass", 44100, 1000);
+    const double rates[] = {NAN, INFINITY, -INFINITY, 1e10, 2147483648.0, -48000.0, 0.0};
+    for (const double rate : rates) {
+        ASSERT_EQ(ZQ_OK, run("ZQ_Effect %o -clock %f", hipass, rate));
+        EXPECT_EQ(44100, hipass->clock) << rate;
+        EXPECT_EQ(kCoefficient1k, hipass->coefficient.load()) << rate;
+    }
+    ASSERT_EQ(ZQ_OK, run("ZQ_Effect %o -clock 2147483648", hipass));
+    EXPECT_EQ(kCoefficient1k, hipass->coefficient.load());
+    EXPECT_THAT(blockOf(kStepBlock), ElementsAreArray(kHipassOfStep));
+}
+
+// Deleting a buffer that effects read or write clears their references: the pipe runs on without it
+// and the effects answer no buffer.
+struct BufferReader {
+    const char* command;  // with %o for the input, then the output
+    bool readsInput;
+};
+
+void PrintTo(const BufferReader& row, std::ostream* os) { *os << row.command; }
+
+class DeletedBuffer : public FilterTest, public ::testing::WithParamInterface<BufferReader> {};
+
+TEST_P(DeletedBuffer, LeavesItsEffectsWithoutIt) {
+    for (const bool deleteInput : {true, false}) {
+        SCOPED_TRACE(deleteInput ? "input deleted" : "output deleted");
+        buildPipe(4);
+        ZQ_Effect* effect = GetParam().readsInput ? make<ZQ_Effect>(GetParam().command, in, out)
+                                                  : make<ZQ_Effect>(GetParam().command, out);
+        ASSERT_EQ(ZQ_OK, run("ZQ_Effect %o -clock 44100", effect));
+        fill(in->primary, kStepBlock);
+        pipe->process();
+        if (deleteInput && !GetParam().readsInput) continue;
+
+        ZQ_Buffer* survivor = deleteInput ? out : in;
+        destroy(deleteInput ? in : out);
+        EXPECT_EQ(0, pipe->process());
+        if (GetParam().readsInput) {
+            EXPECT_EQ(deleteInput ? nullptr : survivor, askObject("%o -i", effect));
+        }
+        EXPECT_EQ(deleteInput ? survivor : nullptr, askObject("%o -o", effect));
+        destroy(effect);
+        destroy(survivor);
+        destroy(pipe);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Effects, DeletedBuffer,
+                         ::testing::Values(BufferReader{"ZQ_Effect_Copy -i %o -o %o", true},
+                                           BufferReader{"ZQ_Effect_Hipass -i %o -o %o -f 1000", true},
+                                           BufferReader{"ZQ_Effect_Lopass -i %o -o %o -f 1000", true},
+                                           BufferReader{"ZQ_Effect_Zero -o %o", false}),
+                         [](const auto& info) { return std::string(info.param.command + 10, 4); });
+
 TEST_F(FilterTest, NewFilterIsSilentAndUnconfigured) {
     buildPipe(4);
     auto* hipass = make<ZQ_FirstOrderFilter>("ZQ_Effect_Hipass");
@@ -131,14 +190,14 @@ TEST_F(FilterTest, NewFilterIsSilentAndUnconfigured) {
     EXPECT_EQ(out, askObject("%o -o %o -o", hipass, out));
 }
 
-struct WorkedExample {
+struct StepResponse {
     const char* className;
     Samples output;
 };
 
-void PrintTo(const WorkedExample& row, std::ostream* os) { *os << row.className; }
+void PrintTo(const StepResponse& row, std::ostream* os) { *os << row.className; }
 
-class FilterStep : public FilterTest, public ::testing::WithParamInterface<WorkedExample> {};
+class FilterStep : public FilterTest, public ::testing::WithParamInterface<StepResponse> {};
 
 TEST_P(FilterStep, FourSamplesBitExact) {
     buildPipe(4);
@@ -149,8 +208,8 @@ TEST_P(FilterStep, FourSamplesBitExact) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Filters, FilterStep,
-                         ::testing::Values(WorkedExample{"ZQ_Effect_Hipass", kHipassOfStep},
-                                           WorkedExample{"ZQ_Effect_Lopass", kLopassOfStep}),
+                         ::testing::Values(StepResponse{"ZQ_Effect_Hipass", kHipassOfStep},
+                                           StepResponse{"ZQ_Effect_Lopass", kLopassOfStep}),
                          [](const auto& info) { return std::string(info.param.className + 10); });
 
 TEST_F(FilterTest, HipassKeepsStateAcrossBlocks) {

@@ -1,5 +1,7 @@
 // The sound pipe and the effect base: building by command, processing order, and switching effects
 // on and off block by block.
+#include <climits>
+#include <cmath>
 #include <string>
 
 #include "PipeFixture.h"
@@ -160,6 +162,34 @@ TEST_F(SoundpipeTest, BlockLengthIsOnlyStored) {
     EXPECT_EQ(480, askInt("%o -bl %i -bl", pipe, 480));
 }
 
+// Buffers that follow a pipe are sized with its block length, so it is bounded as their length is.
+TEST_F(SoundpipeTest, BlockLengthHasTheBoundsOfABuffersLength) {
+    struct Case {
+        int32_t given;
+        int32_t kept;
+    } cases[] = {
+        {0, 0},
+        {ZQ_Buffer::kMaxLength, ZQ_Buffer::kMaxLength},
+        {ZQ_Buffer::kMaxLength + 1, 480},
+        {INT32_MAX, 480},
+        {-1, 480},
+        {INT32_MIN, 480},
+    };
+    for (const Case& c : cases) {
+        ZQ_Soundpipe* pipe = makePipe(480);
+        EXPECT_EQ(c.kept, askInt("%o -bl %i -bl", pipe, c.given)) << c.given;
+        if (c.kept != ZQ_Buffer::kMaxLength) {
+            ZQ_Buffer* buffer = makeBuffer();
+            EXPECT_EQ(c.kept, buffer->capacity) << c.given;
+            destroy(buffer);
+        }
+        destroy(pipe);
+    }
+    ZQ_Soundpipe* pipe = makePipe(480);
+    EXPECT_EQ(480, askInt("%o -bl 2147483647 -bl", pipe));
+    EXPECT_EQ(480, askInt("%o -bl 1e30 -bl", pipe));
+}
+
 struct ModeWord {
     const char* word;
     const char* reported;  // starting from "sub"
@@ -198,6 +228,26 @@ TEST_F(SoundpipeTest, ClockIsTruncatedAndAlwaysAnnounced) {
     EXPECT_EQ(44100, askInt("ZQ_Effect %o -clock %f -clock", effect, 44100.7));
     EXPECT_EQ(48000, askInt("ZQ_Effect %o -clock %i -clock", effect, 48000));
     EXPECT_THAT(log, ElementsAre("A:clock44100", "A:clock44100", "A:clock48000"));
+}
+
+// A rate that is no number, or that no filter can serve, keeps the previous one and is not announced.
+TEST_F(SoundpipeTest, ClockKeepsThePreviousRateForAnUnusableOne) {
+    ProbeEffect* effect = probe("A");
+    ASSERT_EQ(44100, askInt("ZQ_Effect %o -clock 44100 -clock", effect));
+    const double floats[] = {NAN,          -NAN,     INFINITY, -INFINITY, 1e10, 2147483648.0,
+                             4294967296.0, -44100.0, 0.0,      0.9,       -0.5, 2.0 * ZQ_Effect::kMaxClock};
+    for (const double rate : floats)
+        EXPECT_EQ(44100, askInt("ZQ_Effect %o -clock %f -clock", effect, rate)) << rate;
+    const int32_t ints[] = {0, -1, -44100, INT32_MIN, ZQ_Effect::kMaxClock + 1, INT32_MAX};
+    for (const int32_t rate : ints)
+        EXPECT_EQ(44100, askInt("ZQ_Effect %o -clock %i -clock", effect, rate)) << rate;
+    // Words as a console gives them: 2^31 reads as the int pattern of -2^31.
+    for (const char* command : {"ZQ_Effect %o -clock 2147483648 -clock", "ZQ_Effect %o -clock 1e10 -clock",
+                                "ZQ_Effect %o -clock nan -clock", "ZQ_Effect %o -clock -1 -clock"})
+        EXPECT_EQ(44100, askInt(command, effect)) << command;
+    EXPECT_THAT(log, ElementsAre("A:clock44100"));
+    EXPECT_EQ(ZQ_Effect::kMaxClock, askInt("ZQ_Effect %o -clock %i -clock", effect, ZQ_Effect::kMaxClock));
+    EXPECT_EQ(1, askInt("ZQ_Effect %o -clock 1.9 -clock", effect));
 }
 
 TEST_F(SoundpipeTest, NewEffectIsOnWithDefaults) {
