@@ -60,10 +60,10 @@ void ZQ_Main_Vst::open() {
 }
 
 void ZQ_Main_Vst::setSampleRate(float rate) {
-    // Only a rate whose whole part is a positive 32-bit integer reaches the effects; any other (not a
-    // number, infinite, negative, below 1 Hz or beyond 2^31 - 1) keeps the filter at the rate it has.
-    // Not-a-number fails both comparisons.
-    if (!(rate >= 1.0f && rate < 2147483648.0f)) return;
+    // Only a rate the effects take reaches them, so the application's rate and their clocks agree; any
+    // other (not a number, infinite, negative, below 1 Hz or above the effects' highest clock) keeps
+    // the filter at the rate it has. Not-a-number fails both comparisons.
+    if (!(rate >= 1.0f && rate <= static_cast<float>(ZQ_Effect::kMaxClock))) return;
     application.sampleRate = static_cast<int32_t>(rate);
     auto* pipe = static_cast<ZQ_Soundpipe*>(application.objects[ZQ_Application::kPipe]);
     if (!pipe) return;

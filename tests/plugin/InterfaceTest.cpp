@@ -260,6 +260,7 @@ TEST_F(Interface, ARateThatIsNoUsableNumberKeepsThePreviousOne) {
                            -inf,
                            1e10f,
                            2147483648.0f,  // 2^31, one past the largest integer rate
+                           16777218.0f,    // just above the highest clock an effect takes
                            std::numeric_limits<float>::max(),
                            -48000.0f,
                            -1.0f,
