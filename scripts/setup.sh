@@ -10,6 +10,7 @@ packages=(
   libfreetype-dev libfontconfig-dev fonts-dejavu-core  # the text label and the fonts its tests measure
   libx11-dev libxtst-dev xvfb     # the frame window, and its tests in a private X server
   libsndfile1-dev                 # the stand-alone program's sound files
+  clang-16 libclang-rt-16-dev llvm-16  # the fuzz targets: libFuzzer, and the symbolizer for its reports
 )
 
 missing=()
