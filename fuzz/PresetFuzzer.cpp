@@ -18,6 +18,11 @@ namespace {
 ZQ_Application* app = nullptr;
 std::string path;
 
+[[noreturn]] void broken(const char* promise) {
+    std::fprintf(stderr, "fuzz_preset: %s\n", promise);
+    std::abort();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -27,6 +32,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     if (fd < 0) std::abort();
     close(fd);
     path = name;
+    std::atexit([] { std::remove(path.c_str()); });
     app = new ZQ_Application;
     if (app->init() != ZQ_OK) std::abort();
     return 0;
@@ -38,12 +44,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
 
     const uint32_t state = app->stateParam.payload, frequency = app->frequencyParam.payload;
     if (const char* message = qorv::presets::readFile(*app, path.c_str())) {
-        if (!*message || app->stateParam.payload != state || app->frequencyParam.payload != frequency)
-            std::abort();
+        if (!*message) broken("a refusal says nothing");
+        if (app->stateParam.payload != state || app->frequencyParam.payload != frequency)
+            broken("a refused preset changed the parameters");
         return 0;
     }
     const float position = app->frequencyParam.asFloat();
-    if (app->stateParam.payload > 1) std::abort();
-    if (!(position >= qorv::layout::kKnobMin && position <= qorv::layout::kKnobMax)) std::abort();
+    if (app->stateParam.payload > 1) broken("a loaded switch is neither off nor on");
+    if (!(position >= qorv::layout::kKnobMin && position <= qorv::layout::kKnobMax))
+        broken("a loaded cutoff lies outside the knob's travel");
     return 0;
 }
