@@ -7,7 +7,9 @@
 
 namespace {
 
+#if defined(ZQ_UNDEFINED_SANITIZER)
 int32_t truncated(float value) { return static_cast<int32_t>(value); }
+#endif
 
 TEST(SanitizerBuild, StopsAtAFloatToIntCastOutOfRange) {
 #if !defined(ZQ_UNDEFINED_SANITIZER)
