@@ -3,7 +3,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tool="${1:-clang-format}"
-mapfile -t files < <(find ZQ ZQ_cfuncs spcpp tools tests bench qorv host vst2 -name '*.cpp' -o -name '*.h' | sort)
+mapfile -t files < <(find ZQ ZQ_cfuncs spcpp tools tests bench qorv host vst2 fuzz -name '*.cpp' -o -name '*.h' | sort)
 bad=()
 for file in "${files[@]}"; do
   if ! "$tool" --dry-run --Werror "$file" >/dev/null 2>&1; then

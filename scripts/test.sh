@@ -1,8 +1,22 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test; the frame window's tests also run under ThreadSanitizer. Ends
-# with the test runner's summary of the whole suite.
+# Sets up, builds and runs the tests. Ends with the test runner's summary.
+#   scripts/test.sh             the whole suite, and the frame window's tests under ThreadSanitizer
+#   scripts/test.sh --sanitize  the whole suite under AddressSanitizer and UBSan, in build-asan/
+#   scripts/test.sh --fuzz [S]  each fuzz target for S seconds (default 20), in build-fuzz/
+#   scripts/test.sh --all       all three, the plain suite last; what CI runs (CI set, no argument)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+mode="${1:-}"
+if [ -z "$mode" ] && [ -n "${CI:-}" ]; then
+  mode=--all
+fi
+case "$mode" in
+  "" | --sanitize | --fuzz | --all) ;;
+  *)
+    echo "usage: scripts/test.sh [--sanitize | --fuzz [SECONDS] | --all]" >&2
+    exit 2
+    ;;
+esac
 scripts/setup.sh
 werror=OFF
 if [ -n "${CI:-}" ]; then
@@ -10,13 +24,45 @@ if [ -n "${CI:-}" ]; then
 fi
 export ZQ_NO_DIALOGS=1
 
-# The frame window paints from the host's thread and from its event thread: those tests (and the
-# headless window and widget tests) in a ThreadSanitizer build of their own, only those targets.
-cmake -S . -B build-tsan -DZQ_SANITIZE=thread -DZQ_BUILD_BENCHMARKS=OFF -DZQ_WARNINGS_AS_ERRORS="$werror"
-cmake --build build-tsan -j "$(nproc)" --target x11_tests win_tests
-# tests/tsan.supp says why each of its entries is a false positive; any other report fails the test.
-TSAN_OPTIONS="suppressions=$PWD/tests/tsan.supp" \
-  ctest --test-dir build-tsan --output-on-failure -j "$(nproc)" -R '^(FrameWindow|Win|Mouse|Widgets)\.'
+sanitized() {
+  cmake -S . -B build-asan -DZQ_SANITIZE=address,undefined -DZQ_BUILD_BENCHMARKS=OFF \
+    -DZQ_WARNINGS_AS_ERRORS="$werror"
+  # tests/lsan.supp says which leaks of libraries we do not build are hidden, and why; the build needs
+  # it too, for its art step and the tests' discovery runs.
+  (
+    export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp"
+    export UBSAN_OPTIONS="print_stacktrace=1"
+    cmake --build build-asan -j "$(nproc)"
+    ctest --test-dir build-asan --output-on-failure -j "$(nproc)"
+  )
+}
 
-scripts/build.sh
-ctest --test-dir build --output-on-failure -j "$(nproc)"
+threaded() {
+  # The frame window paints from the host's thread and from its event thread: those tests (and the
+  # headless window and widget tests) in a ThreadSanitizer build of their own, only those targets.
+  cmake -S . -B build-tsan -DZQ_SANITIZE=thread -DZQ_BUILD_BENCHMARKS=OFF -DZQ_WARNINGS_AS_ERRORS="$werror"
+  cmake --build build-tsan -j "$(nproc)" --target x11_tests win_tests
+  # tests/tsan.supp says why each of its entries is a false positive; any other report fails the test.
+  TSAN_OPTIONS="suppressions=$PWD/tests/tsan.supp" \
+    ctest --test-dir build-tsan --output-on-failure -j "$(nproc)" -R '^(FrameWindow|Win|Mouse|Widgets)\.'
+}
+
+plain() {
+  scripts/build.sh
+  ctest --test-dir build --output-on-failure -j "$(nproc)"
+}
+
+case "$mode" in
+  --sanitize) sanitized ;;
+  --fuzz) scripts/fuzz.sh "${2:-20}" ;;
+  --all)
+    sanitized
+    scripts/fuzz.sh 20
+    threaded
+    plain
+    ;;
+  *)
+    threaded
+    plain
+    ;;
+esac

@@ -15,8 +15,10 @@ struct LiveSet {
     std::unordered_set<const void*> handles;
 };
 
+// Never destroyed: objects that live to the end of the process (a plug-in's, a script's) leave it from
+// their destructors during exit, and stay reachable through it until then.
 LiveSet& liveSet() {
-    static LiveSet set;
+    static LiveSet& set = *new LiveSet;
     return set;
 }
 

@@ -15,6 +15,10 @@
 #include <thread>
 #include <vector>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 struct ZQ_Win_X11::Connection {
     Display* display = nullptr;
     Window window = 0;
@@ -266,6 +270,11 @@ void ZQ_Win_X11::close() {
         // After a broken connection Xlib's XCloseDisplay waits for replies that never come: only the
         // socket is closed, and the Display's bookkeeping (a few kilobytes, once per lost server) stays.
         ::close(ConnectionNumber(d));
+#if defined(__SANITIZE_ADDRESS__)
+        // The Display and the GC's client side stay on purpose; the leak checker is told so.
+        __lsan_ignore_object(d);
+        if (c->gc) __lsan_ignore_object(c->gc);
+#endif
     }
     unroute(c.get());
     if (c->wakeRead >= 0) ::close(c->wakeRead);

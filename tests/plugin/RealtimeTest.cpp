@@ -44,36 +44,43 @@ Function next(const char* name) {
 
 }  // namespace
 
-// The C library's allocator under its own names, so that these wrappers need no lookup.
+// The C library's allocator under its own names, so that these wrappers need no lookup. Under
+// AddressSanitizer its own allocator owns the heap (what it hands out cannot go to the C library's free),
+// so the wrappers count and pass on to that one.
+#if defined(__SANITIZE_ADDRESS__)
+#define ZQ_HEAP(name) __interceptor_##name
+#else
+#define ZQ_HEAP(name) __libc_##name
+#endif
 extern "C" {
-void* __libc_malloc(std::size_t);
-void* __libc_calloc(std::size_t, std::size_t);
-void* __libc_realloc(void*, std::size_t);
-void* __libc_memalign(std::size_t, std::size_t);
-void __libc_free(void*);
+void* ZQ_HEAP(malloc)(std::size_t);
+void* ZQ_HEAP(calloc)(std::size_t, std::size_t);
+void* ZQ_HEAP(realloc)(void*, std::size_t);
+void* ZQ_HEAP(memalign)(std::size_t, std::size_t);
+void ZQ_HEAP(free)(void*);
 
 __attribute__((visibility("default"))) void* malloc(std::size_t size) {
     countAllocation();
-    return __libc_malloc(size);
+    return ZQ_HEAP(malloc)(size);
 }
 __attribute__((visibility("default"))) void* calloc(std::size_t n, std::size_t size) {
     countAllocation();
-    return __libc_calloc(n, size);
+    return ZQ_HEAP(calloc)(n, size);
 }
 __attribute__((visibility("default"))) void* realloc(void* p, std::size_t size) {
     countAllocation();
-    return __libc_realloc(p, size);
+    return ZQ_HEAP(realloc)(p, size);
 }
 __attribute__((visibility("default"))) void* aligned_alloc(std::size_t alignment, std::size_t size) {
     countAllocation();
-    return __libc_memalign(alignment, size);
+    return ZQ_HEAP(memalign)(alignment, size);
 }
 __attribute__((visibility("default"))) int posix_memalign(void** p, std::size_t alignment, std::size_t size) {
     countAllocation();
-    *p = __libc_memalign(alignment, size);
+    *p = ZQ_HEAP(memalign)(alignment, size);
     return *p ? 0 : ENOMEM;
 }
-__attribute__((visibility("default"))) void free(void* p) { __libc_free(p); }
+__attribute__((visibility("default"))) void free(void* p) { ZQ_HEAP(free)(p); }
 
 __attribute__((visibility("default"))) int pthread_mutex_lock(pthread_mutex_t* m) {
     static auto real = next<int (*)(pthread_mutex_t*)>("pthread_mutex_lock");

@@ -82,7 +82,17 @@ TEST_F(SoundPath, ProcessingAllocatesNothing) {
 }
 
 TEST_F(SoundPath, ProcessingMakesNoSystemCalls) {
-    EXPECT_TRUE(zq_test::runsWithoutSystemCalls([] { return true; }, [this] { runBlocks(); }));
+#if defined(ZQ_UNDEFINED_SANITIZER)
+    // UBSan asks the kernel whether memory is readable the first time it checks an object's dynamic
+    // type; the blocks run once before the kernel starts watching, so that only the product is judged.
+    const auto prepare = [this] {
+        runBlocks();
+        return true;
+    };
+#else
+    const auto prepare = [] { return true; };
+#endif
+    EXPECT_TRUE(zq_test::runsWithoutSystemCalls(prepare, [this] { runBlocks(); }));
 }
 
 TEST(NoSystemCalls, TheCheckCatchesOne) {
