@@ -23,7 +23,7 @@ public:
     int32_t enabled = 1;
     // One entry per cell the widget was registered in; empty while detached.
     std::unique_ptr<ZQ_Win_Cell_Entry[]> cell_entries;
-    int32_t cell_entry_count = 0;
+    int32_t cellEntryCount = 0;
 
     ZQ_Wid() = default;
     ~ZQ_Wid() override;

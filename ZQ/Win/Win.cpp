@@ -105,7 +105,7 @@ bool ZQ_Win::attach(ZQ_Wid* widget) {
         }
     widgets.insert(&widget->membership);
     widget->cell_entries = std::move(entries);
-    widget->cell_entry_count = n;
+    widget->cellEntryCount = n;
     widget->window = this;
     return true;
 }
@@ -114,12 +114,12 @@ void ZQ_Win::detach(ZQ_Wid* widget) {
     if (!widget || widget->window != this) return;
     widget->window = nullptr;
     widgets.remove(&widget->membership);
-    for (int32_t i = 0; i < widget->cell_entry_count; ++i) {
+    for (int32_t i = 0; i < widget->cellEntryCount; ++i) {
         ZQ_Win_Cell_Entry& entry = widget->cell_entries[i];
         entry.cell->remove(&entry.link);
     }
     widget->cell_entries.reset();
-    widget->cell_entry_count = 0;
+    widget->cellEntryCount = 0;
     // A widget that leaves must not be reached later through the mouse state.
     if (hovered == widget) hovered = nullptr;
     if (captured == widget) captured = nullptr;

@@ -52,10 +52,10 @@ public:
     public:
         static constexpr int kOffText = 10;  // where the off text of a switch starts in the label
 
-        char name_text[32] = {};
-        char label_text[2 * kOffText] = {};  // the on text, the off text kOffText bytes after it
-        ZQ_Wid* widget = nullptr;            // the bound control, or none
-        int32_t minimum = 0, maximum = 0;    // for int parameters (none in this product)
+        char nameText[32] = {};
+        char labelText[2 * kOffText] = {};  // the on text, the off text kOffText bytes after it
+        ZQ_Wid* widget = nullptr;           // the bound control, or none
+        int32_t minimum = 0, maximum = 0;   // for int parameters (none in this product)
 
         // Payload 0, kind empty, an empty name, the label "Yes" with "No", no widget.
         Param();

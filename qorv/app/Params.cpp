@@ -66,7 +66,7 @@ ZQ_Application::Param::Param() : ZQ_value(0, ZQ_KIND_EMPTY, -1) { setLabel("Yes"
 
 void ZQ_Application::Param::changed(void* datum) { apply(datum); }
 
-void ZQ_Application::Param::name(char* text) { std::snprintf(text, 32, "%s", name_text); }
+void ZQ_Application::Param::name(char* text) { std::snprintf(text, 32, "%s", nameText); }
 
 void ZQ_Application::Param::display(char* text) {
     switch (kind) {
@@ -77,16 +77,16 @@ void ZQ_Application::Param::display(char* text) {
     }
 }
 
-void ZQ_Application::Param::label(char* text) { std::snprintf(text, 32, "%s", label_text); }
+void ZQ_Application::Param::label(char* text) { std::snprintf(text, 32, "%s", labelText); }
 
 void ZQ_Application::Param::apply(void*) {}
 
-void ZQ_Application::Param::setName(const char* text) { copyText(name_text, sizeof name_text, text); }
+void ZQ_Application::Param::setName(const char* text) { copyText(nameText, sizeof nameText, text); }
 
 void ZQ_Application::Param::setLabel(const char* on, const char* off) {
-    std::memset(label_text, 0, sizeof label_text);
-    copyText(label_text, kOffText, on);
-    copyText(label_text + kOffText, sizeof label_text - kOffText, off);
+    std::memset(labelText, 0, sizeof labelText);
+    copyText(labelText, kOffText, on);
+    copyText(labelText + kOffText, sizeof labelText - kOffText, off);
 }
 
 void ZQ_Application::StateParam::apply(void* datum) {

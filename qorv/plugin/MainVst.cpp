@@ -150,8 +150,8 @@ void ZQ_Main_Vst::getParameterLabel(int32_t index, char* text) {
     std::memset(text, 0, kParamText);
     const ZQ_Application::Param* p = param(index);
     if (!p) return;
-    const char* on = p->label_text;
-    const char* off = p->label_text + ZQ_Application::Param::kOffText;
+    const char* on = p->labelText;
+    const char* off = p->labelText + ZQ_Application::Param::kOffText;
     if (p->kind == ZQ_Application::kKindSwitch) {
         char both[2 * ZQ_Application::Param::kOffText + 2];
         std::snprintf(both, sizeof both, "%s/%s", on, off);
@@ -165,7 +165,7 @@ void ZQ_Main_Vst::getParameterDisplay(int32_t index, char* text) {
     std::memset(text, 0, kParamText);
     const ZQ_Application::Param* p = param(index);
     if (!p) return;
-    const char* label = p->label_text;
+    const char* label = p->labelText;
     const char* space = *label ? " " : "";
     char shown[64] = {};  // the whole text; the host sees its first 7 characters
     switch (p->kind) {

@@ -149,9 +149,9 @@ TEST_F(Application, Parameters) {
         const App::Param* p = app.params[c.index];
         EXPECT_EQ(p->kind, c.kind) << c.index;
         EXPECT_EQ(p->length, -1) << c.index;
-        EXPECT_STREQ(p->name_text, c.name) << c.index;
-        EXPECT_STREQ(p->label_text, c.on) << c.index;
-        EXPECT_STREQ(p->label_text + App::Param::kOffText, c.off) << c.index;
+        EXPECT_STREQ(p->nameText, c.name) << c.index;
+        EXPECT_STREQ(p->labelText, c.on) << c.index;
+        EXPECT_STREQ(p->labelText + App::Param::kOffText, c.off) << c.index;
         EXPECT_EQ(p->widget, c.widget) << c.index;
         EXPECT_EQ(p->payload, c.payload) << c.index;
     }

@@ -63,7 +63,7 @@ TEST(Win, AttachEntersTheCellsTheRectangleMeets) {
         ASSERT_TRUE(win.attach(&widget));
         EXPECT_EQ(widget.window, &win);
         EXPECT_EQ(cellsOf(win, &widget), c.cells) << c.rect.left << "," << c.rect.top;
-        EXPECT_EQ(widget.cell_entry_count, static_cast<int32_t>(c.cells.size()));
+        EXPECT_EQ(widget.cellEntryCount, static_cast<int32_t>(c.cells.size()));
         win.detach(&widget);
         EXPECT_EQ(widget.window, nullptr);
         EXPECT_TRUE(cellsOf(win, &widget).empty());
@@ -95,7 +95,7 @@ TEST(Win, DestructionDetachesAndForgetsTheWindow) {
     }
     EXPECT_FALSE(ZQ_Win::isLive(handle));
     EXPECT_EQ(widget.window, nullptr);
-    EXPECT_EQ(widget.cell_entry_count, 0);
+    EXPECT_EQ(widget.cellEntryCount, 0);
 }
 
 TEST(Win, HitTakesTheTopmostVisibleClaim) {

@@ -196,7 +196,7 @@ const char* ZQ_Dlg_File_Desktop::save() {
 }
 
 const char* ZQ_Dlg_File_Desktop::keep(const std::string& chosen) {
-    if (chosen.size() >= path_size) return nullptr;
+    if (chosen.size() >= kPathSize) return nullptr;
     std::memcpy(path, chosen.c_str(), chosen.size() + 1);
     return path;
 }

@@ -9,10 +9,10 @@
 class ZQ_API ZQ_Dlg_File_Desktop : public ZQ_Dlg_File_Base {
 public:
     // Longest path, with its terminating zero, that a dialog may return.
-    static constexpr int path_size = 4096;
+    static constexpr int kPathSize = 4096;
 
     // The last chosen path, offered again as the initial file name; empty until a dialog succeeds.
-    char path[path_size] = {};
+    char path[kPathSize] = {};
 
     ZQ_Dlg_File_Desktop(ZQ_Win* owner, const char* filter) : ZQ_Dlg_File_Base(owner, filter) {}
 

@@ -256,8 +256,7 @@ void ZQ_Wid_Text_Ft::update() {
     std::lock_guard<std::mutex> hold(faces.lock);
     ZQ_Text_Face* face = font ? font : faces.find("sans-serif", 400);
     // A negative height asks for the same character height.
-    const int64_t height =
-        std::min<int64_t>(std::abs(int64_t(font ? font_size : kDefaultSize)), kLargestSize);
+    const int64_t height = std::min<int64_t>(std::abs(int64_t(font ? fontSize : kDefaultSize)), kLargestSize);
     if (face && height > 0) renderLine(faces.library(), *face, height, text.get(), horz, color, picture);
 }
 
@@ -267,6 +266,6 @@ void ZQ_Wid_Text_Ft::make_font() {
     std::lock_guard<std::mutex> hold(faces.lock);
     if (ZQ_Text_Face* face = faces.find(font_name.get(), bold ? 700 : 400)) {
         font = face;
-        font_size = size;
+        fontSize = size;
     }
 }

@@ -12,7 +12,7 @@ public:
     // The face that the last successful make_font chose and the character height it was made for; without
     // one the label uses fontconfig's sans-serif at the stock height.
     ZQ_Text_Face* font = nullptr;
-    int32_t font_size = 0;
+    int32_t fontSize = 0;
 
     // Renders `text` as one line into `picture`, sized to the widget; nothing while detached.
     void update() override;
