@@ -2,9 +2,6 @@
 
 #include "host/InterruptCleanup.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -33,12 +30,6 @@ std::string reason(SNDFILE* file) {
     while (!text.empty() && (text.back() == '\n' || text.back() == ' ' || text.back() == '.'))
         text.pop_back();
     return text;
-}
-
-mode_t creationMode() {
-    const mode_t mask = umask(0);
-    umask(mask);
-    return 0666 & ~mask;
 }
 
 }  // namespace
@@ -89,8 +80,7 @@ SoundWriter::~SoundWriter() { discard(); }
 void SoundWriter::discard() {
     if (file_) sf_close(file_);
     file_ = nullptr;
-    if (!temporary_.empty()) std::remove(temporary_.c_str());
-    temporary_.clear();
+    output_.discard();
     keepIfInterrupted();
 }
 
@@ -98,31 +88,18 @@ bool SoundWriter::open(const std::filesystem::path& target, int rate, int channe
                        std::string& error) {
     target_ = target;
     channels_ = channels;
-    std::error_code ignored;
-    if (std::filesystem::is_directory(target, ignored)) {
-        error = failure("cannot write", target, "it is a folder");
+    // Seekable, as the WAV header is completed last; a pipe gets the whole file once it is done.
+    if (const int failed = output_.open(target.c_str(), ZQ_OutputFile::kSeekable)) {
+        error = failure("cannot write", target, failed == EISDIR ? "it is a folder" : std::strerror(failed));
         return false;
     }
-    // A hidden name in the target's own folder, so that the final rename stays on one file system.
-    const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
-    std::string name = ".";
-    name += target.filename().string();
-    name += ".XXXXXX";
-    std::string pattern = (folder / name).string();
-    const int descriptor = mkstemp(pattern.data());
-    if (descriptor < 0) {
-        error = failure("cannot write", target, std::strerror(errno));
-        return false;
-    }
-    close(descriptor);
-    temporary_ = pattern;
-    removeIfInterrupted(temporary_.c_str());
+    if (!output_.temporaryPath().empty()) removeIfInterrupted(output_.temporaryPath().c_str());
 
     SF_INFO info{};
     info.samplerate = rate;
     info.channels = channels;
     info.format = format;
-    file_ = sf_open(temporary_.c_str(), SFM_WRITE, &info);
+    file_ = sf_open_fd(output_.descriptor(), SFM_WRITE, &info, SF_FALSE);
     if (!file_) {
         error = failure("cannot write", target, reason(nullptr));
         discard();
@@ -154,14 +131,11 @@ bool SoundWriter::commit(std::string& error) {
         discard();
         return false;
     }
-    // mkstemp made the file private; give it the permissions a new file would have had.
-    if (chmod(temporary_.c_str(), creationMode()) != 0 ||
-        std::rename(temporary_.c_str(), target_.c_str()) != 0) {
-        error = failure("cannot write", target_, std::strerror(errno));
+    if (const int failed = output_.commit()) {
+        error = failure("cannot write", target_, std::strerror(failed));
         discard();
         return false;
     }
-    temporary_.clear();
     keepIfInterrupted();
     return true;
 }

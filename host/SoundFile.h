@@ -1,5 +1,5 @@
-// Sound files through libsndfile: any file it reads, taken as one channel, and WAV files written
-// beside their target and moved over it only once complete, so that a failure leaves nothing behind.
+// Sound files through libsndfile: any file it reads, taken as one channel, and WAV files put in place
+// only once complete (ZQ_cfuncs/OutputFile.h), so that a failure leaves nothing behind.
 #pragma once
 
 #include <sndfile.h>
@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include "ZQ_cfuncs/OutputFile.h"
 
 namespace qorv::host {
 
@@ -34,7 +36,7 @@ private:
 class SoundWriter {
 public:
     SoundWriter() = default;
-    // Removes the temporary file unless `commit` succeeded.
+    // Leaves the target as it was unless `commit` succeeded.
     ~SoundWriter();
     SoundWriter(const SoundWriter&) = delete;
     SoundWriter& operator=(const SoundWriter&) = delete;
@@ -49,7 +51,8 @@ public:
 private:
     void discard();
 
-    std::filesystem::path target_, temporary_;
+    std::filesystem::path target_;
+    ZQ_OutputFile output_;
     SNDFILE* file_ = nullptr;
     int channels_ = 0;
     std::vector<float> interleaved_;

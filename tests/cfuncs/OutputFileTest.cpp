@@ -129,11 +129,13 @@ TEST_F(OutputFile, WritesIntoAPipeAndLeavesItAPipe) {
 }
 
 TEST_F(OutputFile, WritesIntoADeviceAndLeavesItTheDevice) {
-    const PathKind before = kindOf("/dev/null");
+    const fs::path device = zq_test::nullDevice(scratch.path());
+    ASSERT_FALSE(device.empty());
+    const PathKind before = kindOf(device);
     ASSERT_EQ(before.type, static_cast<mode_t>(S_IFCHR));
-    ASSERT_EQ(writeWhole("/dev/null", kNew), 0);
-    ASSERT_EQ(writeWhole("/dev/null", kNew, ZQ_OutputFile::kSeekable), 0);
-    const PathKind after = kindOf("/dev/null");
+    ASSERT_EQ(writeWhole(device, kNew), 0);
+    ASSERT_EQ(writeWhole(device, kNew, ZQ_OutputFile::kSeekable), 0);
+    const PathKind after = kindOf(device);
     EXPECT_EQ(after.type, static_cast<mode_t>(S_IFCHR));
     EXPECT_EQ(after.inode, before.inode);
     EXPECT_EQ(after.special, before.special);

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -33,6 +34,17 @@ inline PathKind kindOf(const std::filesystem::path& path) {
             status.st_dev,
             status.st_ino,
             status.st_rdev};
+}
+
+// A character device to write to. Root may replace /dev/null itself, which would break the whole
+// machine should a writer regress, so root gets a null device of its own in `folder`; anyone else
+// writes to /dev/null, which they cannot replace.
+inline std::filesystem::path nullDevice(const std::filesystem::path& folder) {
+    if (geteuid() != 0) return "/dev/null";
+    const std::filesystem::path own = folder / "null";
+    struct stat real {};
+    if (stat("/dev/null", &real) != 0 || mknod(own.c_str(), S_IFCHR | 0666, real.st_rdev) != 0) return {};
+    return own;
 }
 
 // A pipe at `path` with a reader on a thread of its own, which keeps every byte until the last writer

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/cfuncs/OutputTargets.h"
 #include "tests/cfuncs/TestSupport.h"
 #include "tests/host/SoundFixtures.h"
 #include "tests/support/Program.h"
@@ -186,6 +187,59 @@ TEST_F(QorvRender, FailsClearlyAndLeavesTheOutputAsItWas) {
         }
     }
     fs::permissions(file("locked.wav"), fs::perms::owner_all);
+}
+
+// Wherever OUT points, the result arrives there and OUT stays what it was: a private file stays
+// private, a link stays a link to the file that now holds the result, a pipe gets the whole file and
+// stays a pipe, and a device stays the device.
+TEST_F(QorvRender, WritesWhereverTheOutputPointsAndKeepsWhatItIs) {
+    ASSERT_TRUE(writeSound(file("in.wav"), 48000, 1, SF_FORMAT_WAV | SF_FORMAT_PCM_16,
+                           tones({100.0}, 0.5, 48000, 1)));
+    std::ofstream(file("private.wav")) << "an earlier result";
+    fs::permissions(file("private.wav"), fs::perms::owner_read | fs::perms::owner_write);
+    std::ofstream(file("target.wav")) << "an earlier result";
+    fs::create_symlink("target.wav", file("link.wav"));
+    const fs::path device = zq_test::nullDevice(scratch.path());
+    ASSERT_FALSE(device.empty());
+    const zq_test::PathKind null = zq_test::kindOf(device);
+
+    const auto render = [&](const fs::path& out) { return qorv({"--render", file("in.wav"), out, "--off"}); };
+    const auto framesIn = [](const std::string& bytes) {
+        const fs::path copy = fs::temp_directory_path() / ("qorv-pipe-" + std::to_string(getpid()) + ".wav");
+        std::ofstream(copy, std::ios::binary) << bytes;
+        const Sound sound = readSound(copy);
+        fs::remove(copy);
+        return sound.readable ? sound.info.frames : -1;
+    };
+
+    ProgramRun run = render(file("private.wav"));
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_EQ(zq_test::kindOf(file("private.wav")).permissions, 0600u);
+    EXPECT_EQ(readSound(file("private.wav")).info.frames, 48000);
+
+    run = render(file("link.wav"));
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_EQ(zq_test::kindOf(file("link.wav")).type, static_cast<mode_t>(S_IFLNK));
+    EXPECT_EQ(readSound(file("target.wav")).info.frames, 48000);
+
+    {
+        zq_test::PipeReader reader(file("pipe.wav"));
+        ASSERT_TRUE(reader.ready());
+        run = render(file("pipe.wav"));
+        ASSERT_EQ(run.exitCode, 0) << run.errors;
+        EXPECT_EQ(framesIn(reader.bytes()), 48000);
+        EXPECT_EQ(zq_test::kindOf(file("pipe.wav")).type, static_cast<mode_t>(S_IFIFO));
+    }
+
+    run = render(device);
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    const zq_test::PathKind nullAfter = zq_test::kindOf(device);
+    EXPECT_EQ(nullAfter.type, static_cast<mode_t>(S_IFCHR));
+    EXPECT_EQ(nullAfter.inode, null.inode);
+
+    std::set<std::string> names{"in.wav", "private.wav", "target.wav", "link.wav", "pipe.wav"};
+    if (device.parent_path() == scratch.path()) names.insert(device.filename());
+    EXPECT_EQ(listing(scratch.path()), names);
 }
 
 TEST_F(QorvRender, CannotWriteIntoAMissingFolder) {
