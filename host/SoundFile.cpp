@@ -2,6 +2,7 @@
 
 #include "host/InterruptCleanup.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -48,14 +49,56 @@ bool SoundReader::open(const std::filesystem::path& path, std::string& error) {
     info_ = SF_INFO{};
     file_ = sf_open(path.c_str(), SFM_READ, &info_);
     if (!file_) {
-        error = failure("cannot read", path, reason(nullptr));
+        // libsndfile's words for a header that gives a rate of 0 Hz.
+        const std::string why = reason(nullptr);
+        error = failure("cannot read", path,
+                        why.find("SF_INFO struct incomplete") != std::string::npos
+                            ? "its header gives no usable sample rate"
+                            : why);
         return false;
     }
     if (info_.channels < 1 || info_.samplerate < 1) {
         error = failure("cannot read", path, "it holds no channels or no sample rate");
         return false;
     }
+    promisedFrames_ = std::max(info_.frames, framesInDataChunk());
     return true;
+}
+
+sf_count_t SoundReader::framesInDataChunk() const {
+    int sampleBytes = 0;
+    switch (info_.format & SF_FORMAT_SUBMASK) {
+        case SF_FORMAT_PCM_S8:
+        case SF_FORMAT_PCM_U8:
+        case SF_FORMAT_ULAW:
+        case SF_FORMAT_ALAW: sampleBytes = 1; break;
+        case SF_FORMAT_PCM_16: sampleBytes = 2; break;
+        case SF_FORMAT_PCM_24: sampleBytes = 3; break;
+        case SF_FORMAT_PCM_32:
+        case SF_FORMAT_FLOAT: sampleBytes = 4; break;
+        case SF_FORMAT_DOUBLE: sampleBytes = 8; break;
+        default: return 0;  // compressed: the chunk's length says nothing exact about frames
+    }
+    const char* id = nullptr;
+    sf_count_t prefix = 0;
+    switch (info_.format & SF_FORMAT_TYPEMASK) {
+        case SF_FORMAT_WAV:
+        case SF_FORMAT_WAVEX: id = "data"; break;
+        case SF_FORMAT_AIFF:
+            id = "SSND";
+            prefix = 8;  // the offset and block size before the samples
+            break;
+        default: return 0;
+    }
+    SF_CHUNK_INFO wanted{};
+    std::memcpy(wanted.id, id, 4);
+    wanted.id_size = 4;
+    SF_CHUNK_ITERATOR* chunk = sf_get_chunk_iterator(file_, &wanted);
+    SF_CHUNK_INFO found{};
+    if (!chunk || sf_get_chunk_size(chunk, &found) != SF_ERR_NO_ERROR) return 0;
+    // Writers that stream, not knowing the length, leave 0 or all ones there.
+    if (found.datalen == 0 || found.datalen == 0xFFFFFFFFu || found.datalen < prefix) return 0;
+    return (static_cast<sf_count_t>(found.datalen) - prefix) / (sampleBytes * info_.channels);
 }
 
 sf_count_t SoundReader::readMono(float* mono, sf_count_t frames, std::string& error) {

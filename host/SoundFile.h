@@ -21,15 +21,21 @@ public:
 
     bool open(const std::filesystem::path& path, std::string& error);
     const SF_INFO& info() const { return info_; }
+    // The frames the file's header announces, which may be more than its data holds: libsndfile
+    // counts only what is there.
+    sf_count_t promisedFrames() const { return promisedFrames_; }
 
     // Reads up to `frames` frames into `mono`, each the average of its channels. Answers the number
     // read, 0 at the end, or -1 with `error` set.
     sf_count_t readMono(float* mono, sf_count_t frames, std::string& error);
 
 private:
+    sf_count_t framesInDataChunk() const;
+
     std::filesystem::path path_;
     SNDFILE* file_ = nullptr;
     SF_INFO info_{};
+    sf_count_t promisedFrames_ = 0;
     std::vector<float> interleaved_;
 };
 

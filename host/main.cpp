@@ -6,6 +6,8 @@
 #include "host/Arguments.h"
 #include "host/Demo.h"
 #include "host/Render.h"
+#include "qorv/app/Application.h"
+#include "qorv/app/EditorLayout.h"
 
 namespace {
 
@@ -18,9 +20,18 @@ int render(const qorv::host::Command& command) {
         std::fprintf(stderr, "qorv: %s\n", error.c_str());
         return kFailed;
     }
+    if (report.frames < report.promisedFrames)
+        std::fprintf(stderr,
+                     "qorv: warning: '%s' holds %lld frames, fewer than the %lld its header announces\n",
+                     command.input.c_str(), static_cast<long long>(report.frames),
+                     static_cast<long long>(report.promisedFrames));
     std::printf("Wrote %s: %lld frames at %d Hz, stereo%s.\n", command.output.c_str(),
                 static_cast<long long>(report.frames), report.rate,
                 report.inputChannels > 1 ? ", from the average of the input's channels" : "");
+    const float cutoff =
+        ZQ_Application::cutoffOf(report.knobUnits, qorv::layout::kKnobMin, qorv::layout::kKnobMax);
+    std::printf("Cutoff: %.1f Hz, the knob at %.1f units%s.\n", cutoff, report.knobUnits,
+                report.on ? "" : " (the effect is switched off)");
     return kDone;
 }
 

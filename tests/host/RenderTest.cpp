@@ -45,14 +45,25 @@ TEST_F(QorvRender, AttenuatesTheRumbleAndPassesTheVoiceBand) {
                            tones({kRumble, kVoice}, 0.4, kRate, 3)));
     struct Case {
         std::vector<std::string> options;
-        double knobUnits;
+        double cutoff;
+        std::string printed;
     };
-    const Case cases[] = {{{}, 1500.0}, {{"--frequency", "3000"}, 3000.0}, {{"--frequency=20"}, 20.0}};
+    const Case cases[] = {
+        {{}, cutoffOf(1500.0), "Cutoff: 129.6 Hz, the knob at 1500.0 units."},
+        {{"--frequency", "3000"}, cutoffOf(3000.0), "Cutoff: 464.5 Hz, the knob at 3000.0 units."},
+        {{"--frequency=20"}, cutoffOf(20.0), "Cutoff: 20.0 Hz, the knob at 20.0 units."},
+        // In hertz, the knob goes to the position closest to the cutoff asked for.
+        {{"--cutoff", "250"}, 250.0, "Cutoff: 250.0 Hz, the knob at 2163.7 units."},
+        {{"--cutoff=464.5"}, 464.5, "Cutoff: 464.5 Hz, the knob at 3000.1 units."},
+        {{"--cutoff", "20000"}, 20000.0, "Cutoff: 20000.0 Hz, the knob at 20000.0 units."},
+    };
     for (const Case& c : cases) {
         std::vector<std::string> arguments{"--render", file("in.wav"), file("out.wav")};
         arguments.insert(arguments.end(), c.options.begin(), c.options.end());
         const ProgramRun run = qorv(arguments);
         ASSERT_EQ(run.exitCode, 0) << run.errors;
+        EXPECT_THAT(run.out, HasSubstr(c.printed));
+        EXPECT_EQ(run.errors, "");
 
         const Sound out = readSound(file("out.wav"));
         ASSERT_TRUE(out.readable);
@@ -61,12 +72,11 @@ TEST_F(QorvRender, AttenuatesTheRumbleAndPassesTheVoiceBand) {
         EXPECT_EQ(out.info.frames, 3 * kRate);
         EXPECT_EQ(out.channel(0), out.channel(1));
 
-        const double cutoff = cutoffOf(c.knobUnits);
         const std::vector<float> left = out.channel(0);
-        EXPECT_NEAR(decibels(amplitudeAt(left, kRumble, kRate) / 0.4), highPassGain(kRumble, cutoff), 0.3)
-            << c.knobUnits;
-        EXPECT_NEAR(decibels(amplitudeAt(left, kVoice, kRate) / 0.4), highPassGain(kVoice, cutoff), 0.3)
-            << c.knobUnits;
+        EXPECT_NEAR(decibels(amplitudeAt(left, kRumble, kRate) / 0.4), highPassGain(kRumble, c.cutoff), 0.3)
+            << c.printed;
+        EXPECT_NEAR(decibels(amplitudeAt(left, kVoice, kRate) / 0.4), highPassGain(kVoice, c.cutoff), 0.3)
+            << c.printed;
     }
 }
 
@@ -162,6 +172,11 @@ TEST_F(QorvRender, FailsClearlyAndLeavesTheOutputAsItWas) {
         {"knob below range", {"--render", good, out, "--frequency", "19.5"}, 2, "outside the knob's range"},
         {"knob above range", {"--render", good, out, "--frequency=20001"}, 2, "outside the knob's range"},
         {"knob without value", {"--render", good, out, "--frequency"}, 2, "wants a number"},
+        {"cutoff not a number", {"--render", good, out, "--cutoff", "low"}, 2, "in Hz, not 'low'"},
+        {"cutoff below range", {"--render", good, out, "--cutoff", "19.9"}, 2, "outside the cutoff's range"},
+        {"cutoff above range", {"--render", good, out, "--cutoff=20001"}, 2, "outside the cutoff's range"},
+        {"cutoff without value", {"--render", good, out, "--cutoff"}, 2, "wants a frequency in Hz"},
+        {"cutoff and knob", {"--render", good, out, "--cutoff", "100", "--frequency", "900"}, 2, "give one"},
         {"unknown option", {"--render", good, out, "--loud"}, 2, "unknown option '--loud'"},
         {"one file only", {"--render", good}, 2, "an input and an output"},
         {"files without a job", {good, out}, 2, "--render"},
@@ -242,6 +257,61 @@ TEST_F(QorvRender, WritesWhereverTheOutputPointsAndKeepsWhatItIs) {
     EXPECT_EQ(listing(scratch.path()), names);
 }
 
+// The filter serves 1000 to 768000 Hz. A header's rate outside it (2^31 - 1 rendered silence) is
+// refused before anything is written; the ends of the range render.
+TEST_F(QorvRender, RefusesARateTheFilterCannotServe) {
+    struct Case {
+        uint32_t rate;
+        int exitCode;
+        std::string message;
+    };
+    const Case cases[] = {
+        {2147483647, 1, "its sample rate of 2147483647 Hz lies outside the 1000 to 768000 Hz"},
+        {4294967295u, 1, ""},  // a negative int to libsndfile
+        {768001, 1, "its sample rate of 768001 Hz lies outside"},
+        {999, 1, "its sample rate of 999 Hz lies outside"},
+        {0, 1, "its header gives no usable sample rate"},
+        {1000, 0, ""},
+        {768000, 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rate);
+        fs::remove(file("out.wav"));
+        ASSERT_TRUE(writeRawWav(file("in.wav"), c.rate, 4000, 4000));
+        const ProgramRun run = qorv({"--render", file("in.wav"), file("out.wav")});
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.errors;
+        EXPECT_THAT(run.errors, HasSubstr(c.message));
+        if (c.exitCode == 0) {
+            EXPECT_EQ(readSound(file("out.wav")).info.samplerate, static_cast<int>(c.rate));
+        } else {
+            EXPECT_THAT(run.errors, HasSubstr("qorv: cannot "));
+            EXPECT_EQ(listing(scratch.path()), std::set<std::string>{"in.wav"});
+        }
+    }
+}
+
+// A file cut short still renders what it holds, with a warning that gives both counts.
+TEST_F(QorvRender, WarnsWhenTheDataIsShorterThanTheHeaderSays) {
+    struct Case {
+        uint32_t frames, announced;
+        std::string warning;
+    };
+    const Case cases[] = {
+        {3000, 48000,
+         "qorv: warning: '" + file("in.wav").string() +
+             "' holds 3000 frames, fewer than the 48000 its header announces\n"},
+        {3000, 3000, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.announced);
+        ASSERT_TRUE(writeRawWav(file("in.wav"), 48000, c.frames, c.announced));
+        const ProgramRun run = qorv({"--render", file("in.wav"), file("out.wav")});
+        EXPECT_EQ(run.exitCode, 0) << run.errors;
+        EXPECT_EQ(run.errors, c.warning);
+        EXPECT_EQ(readSound(file("out.wav")).info.frames, c.frames);
+    }
+}
+
 TEST_F(QorvRender, CannotWriteIntoAMissingFolder) {
     ASSERT_TRUE(writeSound(file("in.wav"), 48000, 1, SF_FORMAT_WAV | SF_FORMAT_PCM_16,
                            tones({100.0}, 0.5, 48000, 1)));
@@ -254,7 +324,7 @@ TEST_F(QorvRender, CannotWriteIntoAMissingFolder) {
 TEST(QorvHelp, ExplainsTheJobsAndTheMixDown) {
     const ProgramRun run = qorv({"--help"});
     EXPECT_EQ(run.exitCode, 0);
-    for (const char* word : {"--render IN OUT", "--demo", "--frequency", "--off", "average"})
+    for (const char* word : {"--render IN OUT", "--demo", "--cutoff HZ", "--frequency", "--off", "average"})
         EXPECT_THAT(run.out, HasSubstr(word));
 }
 
