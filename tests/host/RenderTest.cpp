@@ -257,6 +257,39 @@ TEST_F(QorvRender, WritesWhereverTheOutputPointsAndKeepsWhatItIs) {
     EXPECT_EQ(listing(scratch.path()), names);
 }
 
+// `qorv --render IN /dev/stdout | reader`: the pipe carries the WAV alone, and the report goes to
+// standard error. The test's own link to standard output stands in for /dev/stdout, which a root
+// run of a writer that replaces links would replace for the whole machine.
+TEST_F(QorvRender, SendsTheWavDownStandardOutput) {
+    ASSERT_TRUE(writeSound(file("in.wav"), 48000, 1, SF_FORMAT_WAV | SF_FORMAT_PCM_16,
+                           tones({100.0}, 0.5, 48000, 1)));
+    fs::create_symlink("/proc/self/fd/1", file("stdout"));
+    // Appended piece by piece: GCC 12 warns of a false overlap in a chain of + on strings.
+    std::string line = "'";
+    line += QORV_PROGRAM;
+    line += "' --render '";
+    line += file("in.wav").string();
+    line += "' '";
+    line += file("stdout").string();
+    line += "' | cat > '";
+    line += file("piped.wav").string();
+    line += "'";
+    const ProgramRun run = zq_test::runProgram("/bin/sh", {"-c", line});
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_THAT(run.errors, HasSubstr("stdout: 48000 frames at 48000 Hz"));
+    EXPECT_EQ(zq_test::kindOf(file("stdout")).type, static_cast<mode_t>(S_IFLNK));
+    const Sound piped = readSound(file("piped.wav"));
+    ASSERT_TRUE(piped.readable);
+    EXPECT_EQ(piped.info.frames, 48000);
+    // Nothing but the WAV: its RIFF length accounts for every byte.
+    const std::string bytes = zq_test::slurp(file("piped.wav"));
+    ASSERT_GE(bytes.size(), 8u);
+    const uint32_t riff = static_cast<unsigned char>(bytes[4]) | static_cast<unsigned char>(bytes[5]) << 8 |
+                          static_cast<unsigned char>(bytes[6]) << 16 |
+                          static_cast<uint32_t>(static_cast<unsigned char>(bytes[7])) << 24;
+    EXPECT_EQ(bytes.size(), riff + 8u);
+}
+
 // The filter serves 1000 to 768000 Hz. A header's rate outside it (2^31 - 1 rendered silence) is
 // refused before anything is written; the ends of the range render.
 TEST_F(QorvRender, RefusesARateTheFilterCannotServe) {
