@@ -115,6 +115,20 @@ TEST_F(OutputFile, ReplacesRegularFilesAndWritesIntoEverythingElse) {
     }
 }
 
+// Only root may give a file to someone else, so only root can see the owner kept.
+TEST_F(OutputFile, AReplacedFileKeepsItsOwnerAndGroupWhereThisProcessMaySetThem) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to give the file away";
+    writePlain(file("out"), kOld, 0640);
+    ASSERT_EQ(chown(file("out").c_str(), 12345, 23456), 0);
+    ASSERT_EQ(writeWhole(file("out"), kNew), 0);
+    struct stat status {};
+    ASSERT_EQ(stat(file("out").c_str(), &status), 0);
+    EXPECT_EQ(status.st_uid, 12345u);
+    EXPECT_EQ(status.st_gid, 23456u);
+    EXPECT_EQ(status.st_mode & 07777, 0640u);
+    EXPECT_EQ(slurp(file("out")), kNew);
+}
+
 TEST_F(OutputFile, WritesIntoAPipeAndLeavesItAPipe) {
     for (unsigned flags : {unsigned{ZQ_OutputFile::kDirect}, unsigned{ZQ_OutputFile::kSeekable}}) {
         SCOPED_TRACE(flags);
