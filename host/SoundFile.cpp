@@ -61,7 +61,8 @@ bool SoundReader::open(const std::filesystem::path& path, std::string& error) {
         error = failure("cannot read", path, "it holds no channels or no sample rate");
         return false;
     }
-    promisedFrames_ = std::max(info_.frames, framesInDataChunk());
+    // A length libsndfile does not know (a pipe's, say) promises nothing.
+    promisedFrames_ = info_.frames == SF_COUNT_MAX ? 0 : std::max(info_.frames, framesInDataChunk());
     return true;
 }
 

@@ -183,6 +183,7 @@ std::string generate(const std::vector<Resource>& resources) {
 // Leaves an unchanged output alone so that its timestamp stays and nothing recompiles; a changed one
 // goes through ZQ_OutputFile, so a failed run never leaves half a file and the file keeps its mode.
 bool writeIfChanged(const std::string& path, const std::string& text) {
+    // Only a regular file is compared: reading a pipe would wait for a writer.
     struct stat status {};
     const bool regular = stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
     std::string old;
