@@ -6,19 +6,25 @@
 #include <string_view>
 #include <vector>
 
+#include "qorv/app/Application.h"
 #include "qorv/app/EditorLayout.h"
 
 namespace qorv::host {
 
 namespace {
 
-bool parseKnobUnits(const std::string& text, EffectSettings& settings, std::string& error) {
+// A finite decimal number and nothing after it.
+bool parseNumber(const std::string& text, double& number) {
     const char* begin = text.c_str();
     char* end = nullptr;
     errno = 0;
-    const double units = std::strtod(begin, &end);
-    const bool numeric = !text.empty() && end != begin && *end == '\0' && errno == 0 && std::isfinite(units);
-    if (!numeric) {
+    number = std::strtod(begin, &end);
+    return !text.empty() && end != begin && *end == '\0' && errno == 0 && std::isfinite(number);
+}
+
+bool parseKnobUnits(const std::string& text, EffectSettings& settings, std::string& error) {
+    double units = 0.0;
+    if (!parseNumber(text, units)) {
         error = "--frequency wants a number of knob units, not '" + text + "'";
         return false;
     }
@@ -30,12 +36,46 @@ bool parseKnobUnits(const std::string& text, EffectSettings& settings, std::stri
     return true;
 }
 
+// The knob goes where the application's square law comes closest to the cutoff asked for.
+bool parseCutoff(const std::string& text, EffectSettings& settings, std::string& error) {
+    double hertz = 0.0;
+    if (!parseNumber(text, hertz)) {
+        error = "--cutoff wants a frequency in Hz, not '" + text + "'";
+        return false;
+    }
+    const double lowest = ZQ_Application::cutoffOf(layout::kKnobMin, layout::kKnobMin, layout::kKnobMax);
+    const double highest = ZQ_Application::cutoffOf(layout::kKnobMax, layout::kKnobMin, layout::kKnobMax);
+    if (hertz < lowest || hertz > highest) {
+        error = "--cutoff " + text + " is outside the cutoff's range 20 to 20000 Hz";
+        return false;
+    }
+    settings.knobUnits =
+        ZQ_Application::positionFor(static_cast<float>(hertz), layout::kKnobMin, layout::kKnobMax);
+    return true;
+}
+
+// "--name VALUE" or "--name=VALUE": the value, with `i` moved past it. False when `word` is not the
+// option; `error` is `missing` when the value is.
+bool optionValue(const std::string& word, const std::string& name, const char* missing, int count,
+                 char** words, int& i, std::string& value, std::string& error) {
+    if (word.starts_with(name + "=")) {
+        value = word.substr(name.size() + 1);
+        return true;
+    }
+    if (word != name) return false;
+    if (i + 1 == count)
+        error = missing;
+    else
+        value = words[++i];
+    return true;
+}
+
 }  // namespace
 
 bool parseArguments(int count, char** words, Command& command, std::string& error) {
     command = Command{};
     std::vector<std::string> files;
-    bool render = false, demo = false;
+    bool render = false, demo = false, byUnits = false, byHertz = false;
     for (int i = 0; i < count; ++i) {
         const std::string word = words[i];
         if (word == "--help" || word == "-h") {
@@ -47,15 +87,15 @@ bool parseArguments(int count, char** words, Command& command, std::string& erro
             demo = true;
         } else if (word == "--off") {
             command.effect.off = true;
-        } else if (word == "--frequency") {
-            if (i + 1 == count) {
-                error = "--frequency wants a number of knob units after it";
-                return false;
-            }
-            if (!parseKnobUnits(words[++i], command.effect, error)) return false;
-        } else if (word.starts_with("--frequency=")) {
-            if (!parseKnobUnits(word.substr(std::string_view("--frequency=").size()), command.effect, error))
-                return false;
+        } else if (std::string value;
+                   optionValue(word, "--frequency", "--frequency wants a number of knob units after it",
+                               count, words, i, value, error)) {
+            if (!error.empty() || !parseKnobUnits(value, command.effect, error)) return false;
+            byUnits = true;
+        } else if (optionValue(word, "--cutoff", "--cutoff wants a frequency in Hz after it", count, words, i,
+                               value, error)) {
+            if (!error.empty() || !parseCutoff(value, command.effect, error)) return false;
+            byHertz = true;
         } else if (word.size() > 1 && word[0] == '-') {
             error = "unknown option '" + word + "'";
             return false;
@@ -64,6 +104,10 @@ bool parseArguments(int count, char** words, Command& command, std::string& erro
         }
     }
 
+    if (byUnits && byHertz) {
+        error = "--frequency and --cutoff both set the knob; give one of them";
+        return false;
+    }
     if (render && demo) {
         error = "--render and --demo are two different jobs; choose one";
         return false;
@@ -89,8 +133,8 @@ bool parseArguments(int count, char** words, Command& command, std::string& erro
 
 void printUsage(std::FILE* to) {
     std::fputs(
-        "Usage: qorv [--demo [FOLDER]] [--frequency UNITS] [--off]\n"
-        "       qorv --render IN OUT [--frequency UNITS] [--off]\n"
+        "Usage: qorv [--demo [FOLDER]] [--cutoff HZ | --frequency UNITS] [--off]\n"
+        "       qorv --render IN OUT [--cutoff HZ | --frequency UNITS] [--off]\n"
         "\n"
         "QORV is a first-order high-pass filter. This program runs it offline.\n"
         "\n"
@@ -102,7 +146,11 @@ void printUsage(std::FILE* to) {
         "                     stereo WAV file OUT, at IN's rate and sample width (24-bit where\n"
         "                     IN is neither 16-, 24-, 32-bit PCM nor float). The effect has one\n"
         "                     input: a file with several channels is mixed down to their average.\n"
-        "                     OUT is replaced only when the whole file has been written.\n"
+        "                     IN's rate must lie between 1000 and 768000 Hz. OUT is replaced\n"
+        "                     only when the whole file has been written, and keeps its\n"
+        "                     permissions; a link is followed, a pipe or device written into.\n"
+        "  --cutoff HZ        the cutoff in Hz, 20 to 20000: the knob goes to the position whose\n"
+        "                     cutoff comes closest, and the cutoff used is printed.\n"
         "  --frequency UNITS  the cutoff knob, 20 to 20000 units (default 1500, about 130 Hz);\n"
         "                     the cutoff in Hz grows with the square of the knob's travel.\n"
         "  --off              switch the effect off: the sound passes unchanged.\n"

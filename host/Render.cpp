@@ -46,6 +46,12 @@ bool renderFile(const std::filesystem::path& input, const std::filesystem::path&
     SoundReader reader;
     if (!reader.open(input, error)) return false;
     const SF_INFO& info = reader.info();
+    if (info.samplerate < kLowestRate || info.samplerate > kHighestRate) {
+        error = "cannot render '" + input.string() + "': its sample rate of " +
+                std::to_string(info.samplerate) + " Hz lies outside the " + std::to_string(kLowestRate) +
+                " to " + std::to_string(kHighestRate) + " Hz that the filter serves";
+        return false;
+    }
 
     Plugin plugin(Plugin::CloseOutput::Discard);
     if (!plugin.valid()) {
@@ -53,9 +59,12 @@ bool renderFile(const std::filesystem::path& input, const std::filesystem::path&
         return false;
     }
     prepareEffect(plugin, info.samplerate, settings);
-    report = RenderReport{info.samplerate, info.channels, 0,
+    report = RenderReport{info.samplerate,
+                          info.channels,
+                          0,
                           parameterToKnob(plugin.parameter(Plugin::kCutoffParameter)),
-                          plugin.parameter(Plugin::kSwitchParameter) > 0.5f};
+                          plugin.parameter(Plugin::kSwitchParameter) > 0.5f,
+                          reader.promisedFrames()};
 
     SoundWriter writer;
     if (!writer.open(output, info.samplerate, 2, wavFormatLike(info.format), error)) return false;

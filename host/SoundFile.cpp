@@ -2,9 +2,7 @@
 
 #include "host/InterruptCleanup.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -35,12 +33,6 @@ std::string reason(SNDFILE* file) {
     return text;
 }
 
-mode_t creationMode() {
-    const mode_t mask = umask(0);
-    umask(mask);
-    return 0666 & ~mask;
-}
-
 }  // namespace
 
 SoundReader::~SoundReader() {
@@ -57,14 +49,57 @@ bool SoundReader::open(const std::filesystem::path& path, std::string& error) {
     info_ = SF_INFO{};
     file_ = sf_open(path.c_str(), SFM_READ, &info_);
     if (!file_) {
-        error = failure("cannot read", path, reason(nullptr));
+        // libsndfile's words for a header that gives a rate of 0 Hz.
+        const std::string why = reason(nullptr);
+        error = failure("cannot read", path,
+                        why.find("SF_INFO struct incomplete") != std::string::npos
+                            ? "its header gives no usable sample rate"
+                            : why);
         return false;
     }
     if (info_.channels < 1 || info_.samplerate < 1) {
         error = failure("cannot read", path, "it holds no channels or no sample rate");
         return false;
     }
+    // A length libsndfile does not know (a pipe's, say) promises nothing.
+    promisedFrames_ = info_.frames == SF_COUNT_MAX ? 0 : std::max(info_.frames, framesInDataChunk());
     return true;
+}
+
+sf_count_t SoundReader::framesInDataChunk() const {
+    int sampleBytes = 0;
+    switch (info_.format & SF_FORMAT_SUBMASK) {
+        case SF_FORMAT_PCM_S8:
+        case SF_FORMAT_PCM_U8:
+        case SF_FORMAT_ULAW:
+        case SF_FORMAT_ALAW: sampleBytes = 1; break;
+        case SF_FORMAT_PCM_16: sampleBytes = 2; break;
+        case SF_FORMAT_PCM_24: sampleBytes = 3; break;
+        case SF_FORMAT_PCM_32:
+        case SF_FORMAT_FLOAT: sampleBytes = 4; break;
+        case SF_FORMAT_DOUBLE: sampleBytes = 8; break;
+        default: return 0;  // compressed: the chunk's length says nothing exact about frames
+    }
+    const char* id = nullptr;
+    sf_count_t prefix = 0;
+    switch (info_.format & SF_FORMAT_TYPEMASK) {
+        case SF_FORMAT_WAV:
+        case SF_FORMAT_WAVEX: id = "data"; break;
+        case SF_FORMAT_AIFF:
+            id = "SSND";
+            prefix = 8;  // the offset and block size before the samples
+            break;
+        default: return 0;
+    }
+    SF_CHUNK_INFO wanted{};
+    std::memcpy(wanted.id, id, 4);
+    wanted.id_size = 4;
+    SF_CHUNK_ITERATOR* chunk = sf_get_chunk_iterator(file_, &wanted);
+    SF_CHUNK_INFO found{};
+    if (!chunk || sf_get_chunk_size(chunk, &found) != SF_ERR_NO_ERROR) return 0;
+    // Writers that stream, not knowing the length, leave 0 or all ones there.
+    if (found.datalen == 0 || found.datalen == 0xFFFFFFFFu || found.datalen < prefix) return 0;
+    return (static_cast<sf_count_t>(found.datalen) - prefix) / (sampleBytes * info_.channels);
 }
 
 sf_count_t SoundReader::readMono(float* mono, sf_count_t frames, std::string& error) {
@@ -89,8 +124,7 @@ SoundWriter::~SoundWriter() { discard(); }
 void SoundWriter::discard() {
     if (file_) sf_close(file_);
     file_ = nullptr;
-    if (!temporary_.empty()) std::remove(temporary_.c_str());
-    temporary_.clear();
+    output_.discard();
     keepIfInterrupted();
 }
 
@@ -98,31 +132,18 @@ bool SoundWriter::open(const std::filesystem::path& target, int rate, int channe
                        std::string& error) {
     target_ = target;
     channels_ = channels;
-    std::error_code ignored;
-    if (std::filesystem::is_directory(target, ignored)) {
-        error = failure("cannot write", target, "it is a folder");
+    // Seekable, as the WAV header is completed last; a pipe gets the whole file once it is done.
+    if (const int failed = output_.open(target.c_str(), ZQ_OutputFile::kSeekable)) {
+        error = failure("cannot write", target, failed == EISDIR ? "it is a folder" : std::strerror(failed));
         return false;
     }
-    // A hidden name in the target's own folder, so that the final rename stays on one file system.
-    const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
-    std::string name = ".";
-    name += target.filename().string();
-    name += ".XXXXXX";
-    std::string pattern = (folder / name).string();
-    const int descriptor = mkstemp(pattern.data());
-    if (descriptor < 0) {
-        error = failure("cannot write", target, std::strerror(errno));
-        return false;
-    }
-    close(descriptor);
-    temporary_ = pattern;
-    removeIfInterrupted(temporary_.c_str());
+    if (!output_.temporaryPath().empty()) removeIfInterrupted(output_.temporaryPath().c_str());
 
     SF_INFO info{};
     info.samplerate = rate;
     info.channels = channels;
     info.format = format;
-    file_ = sf_open(temporary_.c_str(), SFM_WRITE, &info);
+    file_ = sf_open_fd(output_.descriptor(), SFM_WRITE, &info, SF_FALSE);
     if (!file_) {
         error = failure("cannot write", target, reason(nullptr));
         discard();
@@ -154,14 +175,11 @@ bool SoundWriter::commit(std::string& error) {
         discard();
         return false;
     }
-    // mkstemp made the file private; give it the permissions a new file would have had.
-    if (chmod(temporary_.c_str(), creationMode()) != 0 ||
-        std::rename(temporary_.c_str(), target_.c_str()) != 0) {
-        error = failure("cannot write", target_, std::strerror(errno));
+    if (const int failed = output_.commit()) {
+        error = failure("cannot write", target_, std::strerror(failed));
         discard();
         return false;
     }
-    temporary_.clear();
     keepIfInterrupted();
     return true;
 }

@@ -1,5 +1,5 @@
-// Sound files through libsndfile: any file it reads, taken as one channel, and WAV files written
-// beside their target and moved over it only once complete, so that a failure leaves nothing behind.
+// Sound files through libsndfile: any file it reads, taken as one channel, and WAV files put in place
+// only once complete (ZQ_cfuncs/OutputFile.h), so that a failure leaves nothing behind.
 #pragma once
 
 #include <sndfile.h>
@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include "ZQ_cfuncs/OutputFile.h"
 
 namespace qorv::host {
 
@@ -19,22 +21,28 @@ public:
 
     bool open(const std::filesystem::path& path, std::string& error);
     const SF_INFO& info() const { return info_; }
+    // The frames the file's header announces, which may be more than its data holds: libsndfile
+    // counts only what is there.
+    sf_count_t promisedFrames() const { return promisedFrames_; }
 
     // Reads up to `frames` frames into `mono`, each the average of its channels. Answers the number
     // read, 0 at the end, or -1 with `error` set.
     sf_count_t readMono(float* mono, sf_count_t frames, std::string& error);
 
 private:
+    sf_count_t framesInDataChunk() const;
+
     std::filesystem::path path_;
     SNDFILE* file_ = nullptr;
     SF_INFO info_{};
+    sf_count_t promisedFrames_ = 0;
     std::vector<float> interleaved_;
 };
 
 class SoundWriter {
 public:
     SoundWriter() = default;
-    // Removes the temporary file unless `commit` succeeded.
+    // Leaves the target as it was unless `commit` succeeded.
     ~SoundWriter();
     SoundWriter(const SoundWriter&) = delete;
     SoundWriter& operator=(const SoundWriter&) = delete;
@@ -49,7 +57,8 @@ public:
 private:
     void discard();
 
-    std::filesystem::path target_, temporary_;
+    std::filesystem::path target_;
+    ZQ_OutputFile output_;
     SNDFILE* file_ = nullptr;
     int channels_ = 0;
     std::vector<float> interleaved_;

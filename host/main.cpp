@@ -1,15 +1,29 @@
 // qorv: the stand-alone program. For now it runs the effect offline, on a sound file or on its
 // built-in demonstration.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "host/Arguments.h"
 #include "host/Demo.h"
 #include "host/Render.h"
+#include "qorv/app/Application.h"
+#include "qorv/app/EditorLayout.h"
 
 namespace {
 
 constexpr int kDone = 0, kFailed = 1, kWrongCommandLine = 2;
+
+// True when `path` is where standard output goes (/dev/stdout, or the file it is redirected to).
+bool isStandardOutput(const std::filesystem::path& path) {
+    struct stat out {
+    }, target{};
+    return fstat(STDOUT_FILENO, &out) == 0 && stat(path.c_str(), &target) == 0 &&
+           out.st_dev == target.st_dev && out.st_ino == target.st_ino;
+}
 
 int render(const qorv::host::Command& command) {
     qorv::host::RenderReport report;
@@ -18,9 +32,20 @@ int render(const qorv::host::Command& command) {
         std::fprintf(stderr, "qorv: %s\n", error.c_str());
         return kFailed;
     }
-    std::printf("Wrote %s: %lld frames at %d Hz, stereo%s.\n", command.output.c_str(),
-                static_cast<long long>(report.frames), report.rate,
-                report.inputChannels > 1 ? ", from the average of the input's channels" : "");
+    if (report.frames < report.promisedFrames)
+        std::fprintf(stderr,
+                     "qorv: warning: '%s' holds %lld frames, fewer than the %lld its header announces\n",
+                     command.input.c_str(), static_cast<long long>(report.frames),
+                     static_cast<long long>(report.promisedFrames));
+    // A WAV sent to standard output keeps it to itself; the report goes beside the warnings then.
+    std::FILE* to = isStandardOutput(command.output) ? stderr : stdout;
+    std::fprintf(to, "Wrote %s: %lld frames at %d Hz, stereo%s.\n", command.output.c_str(),
+                 static_cast<long long>(report.frames), report.rate,
+                 report.inputChannels > 1 ? ", from the average of the input's channels" : "");
+    const float cutoff =
+        ZQ_Application::cutoffOf(report.knobUnits, qorv::layout::kKnobMin, qorv::layout::kKnobMax);
+    std::fprintf(to, "Cutoff: %.1f Hz, the knob at %.1f units%s.\n", cutoff, report.knobUnits,
+                 report.on ? "" : " (the effect is switched off)");
     return kDone;
 }
 

@@ -7,15 +7,18 @@
 // error when two files give the same name, a file cannot be read, a name has characters other than
 // A-Z, 0-9, '_' and '.' or is longer than 31 characters.
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
+#include <cstring>
 #include <map>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "ZQ_cfuncs/OutputFile.h"
 #include "zqpic/ResourceDirectory.h"
 
 namespace {
@@ -178,25 +181,19 @@ std::string generate(const std::vector<Resource>& resources) {
 }
 
 // Leaves an unchanged output alone so that its timestamp stays and nothing recompiles; a changed one
-// is written beside it and renamed over it, so a failed run never leaves half a file.
+// goes through ZQ_OutputFile, so a failed run never leaves half a file and the file keeps its mode.
 bool writeIfChanged(const std::string& path, const std::string& text) {
+    // Only a regular file is compared: reading a pipe would wait for a writer.
+    struct stat status {};
+    const bool regular = stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
     std::string old;
-    if (readFile(path, old) && old == text) return true;
-    const std::string temporary = path + ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(text.data(), static_cast<std::streamsize>(text.size()));
-        out.close();
-        if (!out) {
-            std::remove(temporary.c_str());
-            return fail("cannot write '" + temporary + "'");
-        }
-    }
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-        std::remove(temporary.c_str());
-        return fail("cannot replace '" + path + "'");
-    }
-    return true;
+    if (regular && readFile(path, old) && old == text) return true;
+    ZQ_OutputFile out;
+    int failure = out.open(path.c_str());
+    if (failure == 0) failure = out.write(text.data(), text.size());
+    if (failure == 0) failure = out.commit();
+    if (failure == 0) return true;
+    return fail("cannot write '" + path + "': " + std::strerror(failure));
 }
 
 }  // namespace

@@ -129,6 +129,8 @@ public:
     // The cutoff in Hz of knob position `position` between `minimum` and `maximum`: a square law in
     // 32-bit float arithmetic.
     static float cutoffOf(float position, float minimum, float maximum);
+    // The knob position between `minimum` and `maximum` whose cutoffOf is closest to `cutoff` (Hz).
+    static float positionFor(float cutoff, float minimum, float maximum);
 
     // Preset files: the Save and Load reactions call these between pressing and releasing their
     // button. They ask the preset dialog for a path and save or load there (qorv/app/Presets.h).

@@ -1,18 +1,20 @@
-// Preset files: writing them atomically, reading and checking them whole before applying them.
+// Preset files: put in place whole (ZQ_cfuncs/OutputFile.h), read and checked whole before they are
+// applied.
 #include "qorv/app/Presets.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
+#include "ZQ_cfuncs/OutputFile.h"
 #include "ZQ_cfuncs/ZQ_cfuncs.h"
 #include "qorv/app/Application.h"
+#include "qorv/app/EditorLayout.h"
 #include "qorv/app/Product.h"
 
 namespace qorv::presets {
@@ -31,20 +33,22 @@ uint32_t getWord(const unsigned char* from) {
     return word;
 }
 
-// The permission bits of a replaced file are kept; a new file gets read and write for its owner and
-// read for the others.
-mode_t modeFor(const char* path) {
-    struct stat info {};
-    if (stat(path, &info) == 0 && S_ISREG(info.st_mode)) return info.st_mode & 07777;
-    return 0644;
-}
-
-bool writeItem(std::FILE* file, const void* bytes, std::size_t size) {
-    return std::fwrite(bytes, size, 1, file) == 1;
-}
-
 void report(const char* message) {
     if (message) ZQ_error_box(kCaption, message);
+}
+
+// A cutoff knob position the knob can take; not a number fails both comparisons.
+bool onTheKnob(float position) { return position >= layout::kKnobMin && position <= layout::kKnobMax; }
+
+// The file's descriptor, opened without waiting: a pipe or a device would read as nothing, or never end.
+std::FILE* openRegular(const char* path) {
+    const int descriptor = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (descriptor < 0) return nullptr;
+    struct stat status {};
+    std::FILE* file = nullptr;
+    if (fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode)) file = fdopen(descriptor, "rb");
+    if (!file) close(descriptor);
+    return file;
 }
 
 }  // namespace
@@ -55,37 +59,21 @@ std::size_t fileSize() { return headerSize() + 2 * kWord; }
 
 const char* writeFile(const ZQ_Application& app, const char* path) {
     if (!path || !*path || headerSize() - 1 > kMaxProductLength) return kSaveOpen;
-    std::string temporary = std::string(path) + ".XXXXXX";
-    const int descriptor = mkostemp(temporary.data(), O_CLOEXEC);
-    if (descriptor < 0) return kSaveOpen;
-    std::FILE* file = fdopen(descriptor, "wb");
-    if (!file) {
-        close(descriptor);
-        unlink(temporary.c_str());
-        return kSaveOpen;
-    }
-    // Unbuffered, so that each item reaches the file, or fails, as it is written.
-    std::setvbuf(file, nullptr, _IONBF, 0);
-
-    const char* message = nullptr;
-    if (fchmod(descriptor, modeFor(path)) != 0) message = kSaveOpen;
-    if (!message && !writeItem(file, qorv::productString(), headerSize())) message = kSaveHeader;
+    // The editor's thread runs this: a pipe that nobody reads is refused rather than waited for.
+    ZQ_OutputFile file;
+    if (file.open(path, ZQ_OutputFile::kNoWaitForReader) != 0) return kSaveOpen;
+    if (file.write(qorv::productString(), headerSize()) != 0) return kSaveHeader;
     for (const ZQ_Application::Param* param : {app.params[0], app.params[1]}) {
-        if (message) break;
         unsigned char word[kWord];
         putWord(word, static_cast<uint32_t>(param->payload));
-        if (!writeItem(file, word, kWord)) message = kSaveParams;
+        if (file.write(word, kWord) != 0) return kSaveParams;
     }
-    if (!message && fsync(descriptor) != 0) message = kSaveParams;
-    if (std::fclose(file) != 0 && !message) message = kSaveParams;
-    if (!message && std::rename(temporary.c_str(), path) != 0) message = kSaveOpen;
-    if (message) unlink(temporary.c_str());
-    return message;
+    return file.commit() == 0 ? nullptr : kSaveParams;
 }
 
 const char* readFile(ZQ_Application& app, const char* path) {
     if (!path || !*path) return kLoadOpen;
-    std::FILE* file = std::fopen(path, "rb");
+    std::FILE* file = openRegular(path);
     if (!file) return kLoadOpen;
 
     const std::size_t header = headerSize();
@@ -104,10 +92,11 @@ const char* readFile(ZQ_Application& app, const char* path) {
 
     const uint32_t state = getWord(bytes.data() + header);
     const uint32_t frequency = getWord(bytes.data() + header + kWord);
-    // A switch is 0 or 1, and a cutoff that is not a number would silence the filter for good.
+    // A switch is 0 or 1. A cutoff off the knob would set the filter, the knob, its text and the host's
+    // 0..1 value each to something else (and one that is not a number silences the filter for good).
     float position = 0;
     std::memcpy(&position, &frequency, sizeof position);
-    if (state > 1 || !std::isfinite(position)) return kLoadSize;
+    if (state > 1 || !onTheKnob(position)) return kLoadSize;
 
     app.stateParam.payload = state;
     app.stateParam.changed(app.datumFor(app.stateParam));

@@ -1,9 +1,9 @@
-// Preset files: the two host parameters of the application (State and Frequency) behind a header that
-// names the product. Binary, little-endian, no padding:
-//   P bytes  the product string and its terminating zero
-//   4 bytes  State, the payload as a signed 32-bit integer, 0 off and 1 on
-//   4 bytes  Frequency, the payload as a 32-bit IEEE 754 float, the knob position in knob units
-// where P is the product string's length plus one. A valid file is exactly P + 8 bytes long.
+// Preset files keep the application's two host parameters after a copy of the product string, so a
+// file made by another product is told apart. Little-endian and packed:
+//   headerSize() bytes  productString() with its zero
+//   int32               the switch: 1 on, 0 off
+//   float32             the cutoff knob's position, in knob units
+// and nothing after them, so that a file of any other length is damaged.
 #pragma once
 
 #include <cstddef>
@@ -31,12 +31,12 @@ constexpr const char* kLoadHeaderRead = "Cannot read header in preset file.";
 constexpr const char* kLoadHeaderCompare = "Wrong header in preset file.";
 constexpr const char* kLoadParams = "Cannot read params from preset file.";
 
-// Writes the preset to `path` atomically: into a new file beside it, which then replaces `path`. On
-// failure `path` is as it was and the new file is gone. Returns the failure message, or null.
+// Writes the preset to `path` through ZQ_OutputFile: a file there is replaced only once the new one is
+// complete, and a pipe with no reader is refused. Returns the failure message, or null.
 const char* writeFile(const ZQ_Application& app, const char* path);
-// Reads and checks the whole preset at `path` before changing anything; then stores both payloads
-// (their kinds stay) and runs both parameters' change reactions. On failure nothing changes. Returns
-// the failure message, or null.
+// Reads and checks the whole preset at `path` before changing anything: a regular file only, and a
+// cutoff on the knob's range. Then stores both payloads (their kinds stay) and runs both parameters'
+// change reactions. On failure nothing changes. Returns the failure message, or null.
 const char* readFile(ZQ_Application& app, const char* path);
 
 // writeFile or readFile, then any failure shown in a message box.

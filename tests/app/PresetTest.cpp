@@ -1,14 +1,20 @@
 // Preset files: saving and loading through the Save and Load parameters with a stand-in chooser, the
 // exact file layout, every failure message, and a failed save leaving the old file as it was.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <bit>
+#include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <limits>
 #include <optional>
@@ -23,6 +29,7 @@
 #include "qorv/app/Application.h"
 #include "qorv/app/Presets.h"
 #include "qorv/app/Product.h"
+#include "tests/cfuncs/OutputTargets.h"
 #include "tests/cfuncs/TestSupport.h"
 #include "tests/support/Environment.h"
 
@@ -122,7 +129,7 @@ TEST_F(Presets, SaveThenLoadRestoresAndReappliesBothParameters) {
     const struct {
         int32_t state;
         float position;
-    } cases[] = {{0, 5000.0f}, {1, 20000.0f}, {1, 20.0f}, {0, 12.5f}};  // 12.5 is applied as it is
+    } cases[] = {{0, 5000.0f}, {1, 20000.0f}, {1, 20.0f}, {0, 20.5f}};
     for (const auto& c : cases) {
         setState(c.state);
         setFrequency(c.position);
@@ -181,6 +188,14 @@ TEST_F(Presets, EveryLoadFailureShowsItsMessageAndChangesNothing) {
         {"state -1", header() + word(0xFFFFFFFF) + floatWord(700.0f), "Bad content in preset file."},
         {"not a number", preset(0, std::numeric_limits<float>::quiet_NaN()), "Bad content in preset file."},
         {"infinite", preset(0, std::numeric_limits<float>::infinity()), "Bad content in preset file."},
+        // Off the knob's 20..20000: the filter, the knob, its text and the host would disagree.
+        {"above the knob", preset(0, 30000.0f), "Bad content in preset file."},
+        {"just above the knob", preset(0, std::nextafter(20000.0f, 3e4f)), "Bad content in preset file."},
+        {"far above the knob", preset(0, 1e30f), "Bad content in preset file."},
+        {"largest float", preset(0, std::numeric_limits<float>::max()), "Bad content in preset file."},
+        {"below the knob", preset(0, 12.5f), "Bad content in preset file."},
+        {"just below the knob", preset(0, std::nextafter(20.0f, 0.0f)), "Bad content in preset file."},
+        {"negative", preset(0, -700.0f), "Bad content in preset file."},
     };
     const fs::path path = files / "bad.qorv";
     const Seen before = seen();
@@ -202,6 +217,63 @@ TEST_F(Presets, EveryLoadFailureShowsItsMessageAndChangesNothing) {
     ASSERT_EQ(CatchReports::reports().size(), 1u);
     EXPECT_EQ(CatchReports::reports()[0].text, "Bad content in preset file.");
     EXPECT_EQ(seen(), before);
+}
+
+// A pipe reads as nothing, or never ends: the load is refused at once, whether or not anyone writes.
+TEST_F(Presets, LoadRefusesAPipeWithoutWaitingForIt) {
+    const fs::path path = files / "pipe.qorv";
+    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+    const Seen before = seen();
+    CatchReports catcher;
+    auto loading = std::async(std::launch::async, [&] { return presets::readFile(app, path.c_str()); });
+    const bool waited = loading.wait_for(std::chrono::seconds(5)) == std::future_status::timeout;
+    EXPECT_FALSE(waited) << "the load waits for a writer";
+    if (waited) close(open(path.c_str(), O_WRONLY | O_NONBLOCK));  // lets it go
+    EXPECT_STREQ(loading.get(), "Cannot open this file.");
+    EXPECT_EQ(seen(), before);
+}
+
+// A save keeps what the path is: a new file gets the umask's permissions, a private file stays
+// private, a link stays a link, and a pipe gets the bytes (or, with nobody reading, is refused at once).
+TEST_F(Presets, SaveKeepsWhatThePathIs) {
+    setState(1);
+    setFrequency(900.0f);
+    const Bytes saved = preset(1, 900.0f);
+    CatchReports catcher;
+    const mode_t previousMask = umask(077);
+    presets::saveTo(app, (files / "new.qorv").c_str());
+    umask(previousMask);
+    EXPECT_EQ(zq_test::kindOf(files / "new.qorv").permissions, 0600u);
+
+    writeAll(files / "group.qorv", "old");
+    fs::permissions(files / "group.qorv",
+                    fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    presets::saveTo(app, (files / "group.qorv").c_str());
+    EXPECT_EQ(zq_test::kindOf(files / "group.qorv").permissions, 0640u);
+    EXPECT_EQ(readAll(files / "group.qorv"), saved);
+
+    fs::create_symlink("group.qorv", files / "link.qorv");
+    setFrequency(1200.0f);
+    presets::saveTo(app, (files / "link.qorv").c_str());
+    EXPECT_EQ(zq_test::kindOf(files / "link.qorv").type, static_cast<mode_t>(S_IFLNK));
+    EXPECT_EQ(readAll(files / "group.qorv"), preset(1, 1200.0f));
+    EXPECT_TRUE(CatchReports::reports().empty());
+
+    {
+        zq_test::PipeReader reader(files / "read.qorv");
+        presets::saveTo(app, (files / "read.qorv").c_str());
+        EXPECT_EQ(reader.bytes(), preset(1, 1200.0f));
+    }
+    EXPECT_TRUE(CatchReports::reports().empty());
+    ASSERT_EQ(mkfifo((files / "unread.qorv").c_str(), 0600), 0);
+    auto saving = std::async(std::launch::async,
+                             [&] { return presets::writeFile(app, (files / "unread.qorv").c_str()); });
+    ASSERT_EQ(saving.wait_for(std::chrono::seconds(5)), std::future_status::ready)
+        << "the save waits for a reader";
+    EXPECT_STREQ(saving.get(), "Cannot open preset file.");
+    for (const char* pipe : {"read.qorv", "unread.qorv"})
+        EXPECT_EQ(zq_test::kindOf(files / pipe).type, static_cast<mode_t>(S_IFIFO)) << pipe;
+    EXPECT_EQ(names(files).size(), 5u);
 }
 
 // Writes fail once the file would pass `limit` bytes.

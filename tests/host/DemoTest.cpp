@@ -60,6 +60,7 @@ TEST(QorvDemo, FollowsTheKnobAndTheSwitch) {
     };
     const Case cases[] = {
         {{"--frequency", "5000"}, "5000 knob units = 1261.3 Hz", -30.0},
+        {{"--cutoff", "1261.3"}, "5000 knob units = 1261.3 Hz", -30.0},
         {{"--off"}, "(the effect is switched off)", 0.0},
     };
     for (const Case& c : cases) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/cfuncs/OutputTargets.h"
 #include "tests/cfuncs/TestSupport.h"
 #include "tests/host/SoundFixtures.h"
 #include "tests/support/Program.h"
@@ -44,14 +45,25 @@ TEST_F(QorvRender, AttenuatesTheRumbleAndPassesTheVoiceBand) {
                            tones({kRumble, kVoice}, 0.4, kRate, 3)));
     struct Case {
         std::vector<std::string> options;
-        double knobUnits;
+        double cutoff;
+        std::string printed;
     };
-    const Case cases[] = {{{}, 1500.0}, {{"--frequency", "3000"}, 3000.0}, {{"--frequency=20"}, 20.0}};
+    const Case cases[] = {
+        {{}, cutoffOf(1500.0), "Cutoff: 129.6 Hz, the knob at 1500.0 units."},
+        {{"--frequency", "3000"}, cutoffOf(3000.0), "Cutoff: 464.5 Hz, the knob at 3000.0 units."},
+        {{"--frequency=20"}, cutoffOf(20.0), "Cutoff: 20.0 Hz, the knob at 20.0 units."},
+        // In hertz, the knob goes to the position closest to the cutoff asked for.
+        {{"--cutoff", "250"}, 250.0, "Cutoff: 250.0 Hz, the knob at 2163.7 units."},
+        {{"--cutoff=464.5"}, 464.5, "Cutoff: 464.5 Hz, the knob at 3000.1 units."},
+        {{"--cutoff", "20000"}, 20000.0, "Cutoff: 20000.0 Hz, the knob at 20000.0 units."},
+    };
     for (const Case& c : cases) {
         std::vector<std::string> arguments{"--render", file("in.wav"), file("out.wav")};
         arguments.insert(arguments.end(), c.options.begin(), c.options.end());
         const ProgramRun run = qorv(arguments);
         ASSERT_EQ(run.exitCode, 0) << run.errors;
+        EXPECT_THAT(run.out, HasSubstr(c.printed));
+        EXPECT_EQ(run.errors, "");
 
         const Sound out = readSound(file("out.wav"));
         ASSERT_TRUE(out.readable);
@@ -60,12 +72,11 @@ TEST_F(QorvRender, AttenuatesTheRumbleAndPassesTheVoiceBand) {
         EXPECT_EQ(out.info.frames, 3 * kRate);
         EXPECT_EQ(out.channel(0), out.channel(1));
 
-        const double cutoff = cutoffOf(c.knobUnits);
         const std::vector<float> left = out.channel(0);
-        EXPECT_NEAR(decibels(amplitudeAt(left, kRumble, kRate) / 0.4), highPassGain(kRumble, cutoff), 0.3)
-            << c.knobUnits;
-        EXPECT_NEAR(decibels(amplitudeAt(left, kVoice, kRate) / 0.4), highPassGain(kVoice, cutoff), 0.3)
-            << c.knobUnits;
+        EXPECT_NEAR(decibels(amplitudeAt(left, kRumble, kRate) / 0.4), highPassGain(kRumble, c.cutoff), 0.3)
+            << c.printed;
+        EXPECT_NEAR(decibels(amplitudeAt(left, kVoice, kRate) / 0.4), highPassGain(kVoice, c.cutoff), 0.3)
+            << c.printed;
     }
 }
 
@@ -161,6 +172,11 @@ TEST_F(QorvRender, FailsClearlyAndLeavesTheOutputAsItWas) {
         {"knob below range", {"--render", good, out, "--frequency", "19.5"}, 2, "outside the knob's range"},
         {"knob above range", {"--render", good, out, "--frequency=20001"}, 2, "outside the knob's range"},
         {"knob without value", {"--render", good, out, "--frequency"}, 2, "wants a number"},
+        {"cutoff not a number", {"--render", good, out, "--cutoff", "low"}, 2, "in Hz, not 'low'"},
+        {"cutoff below range", {"--render", good, out, "--cutoff", "19.9"}, 2, "outside the cutoff's range"},
+        {"cutoff above range", {"--render", good, out, "--cutoff=20001"}, 2, "outside the cutoff's range"},
+        {"cutoff without value", {"--render", good, out, "--cutoff"}, 2, "wants a frequency in Hz"},
+        {"cutoff and knob", {"--render", good, out, "--cutoff", "100", "--frequency", "900"}, 2, "give one"},
         {"unknown option", {"--render", good, out, "--loud"}, 2, "unknown option '--loud'"},
         {"one file only", {"--render", good}, 2, "an input and an output"},
         {"files without a job", {good, out}, 2, "--render"},
@@ -188,6 +204,147 @@ TEST_F(QorvRender, FailsClearlyAndLeavesTheOutputAsItWas) {
     fs::permissions(file("locked.wav"), fs::perms::owner_all);
 }
 
+// Wherever OUT points, the result arrives there and OUT stays what it was: a private file stays
+// private, a link stays a link to the file that now holds the result, a pipe gets the whole file and
+// stays a pipe, and a device stays the device.
+TEST_F(QorvRender, WritesWhereverTheOutputPointsAndKeepsWhatItIs) {
+    ASSERT_TRUE(writeSound(file("in.wav"), 48000, 1, SF_FORMAT_WAV | SF_FORMAT_PCM_16,
+                           tones({100.0}, 0.5, 48000, 1)));
+    std::ofstream(file("private.wav")) << "an earlier result";
+    fs::permissions(file("private.wav"), fs::perms::owner_read | fs::perms::owner_write);
+    std::ofstream(file("target.wav")) << "an earlier result";
+    fs::create_symlink("target.wav", file("link.wav"));
+    const fs::path device = zq_test::nullDevice(scratch.path());
+    ASSERT_FALSE(device.empty());
+    const zq_test::PathKind null = zq_test::kindOf(device);
+
+    const auto render = [&](const fs::path& out) { return qorv({"--render", file("in.wav"), out, "--off"}); };
+    const auto framesIn = [](const std::string& bytes) {
+        const fs::path copy = fs::temp_directory_path() / ("qorv-pipe-" + std::to_string(getpid()) + ".wav");
+        std::ofstream(copy, std::ios::binary) << bytes;
+        const Sound sound = readSound(copy);
+        fs::remove(copy);
+        return sound.readable ? sound.info.frames : -1;
+    };
+
+    ProgramRun run = render(file("private.wav"));
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_EQ(zq_test::kindOf(file("private.wav")).permissions, 0600u);
+    EXPECT_EQ(readSound(file("private.wav")).info.frames, 48000);
+
+    run = render(file("link.wav"));
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_EQ(zq_test::kindOf(file("link.wav")).type, static_cast<mode_t>(S_IFLNK));
+    EXPECT_EQ(readSound(file("target.wav")).info.frames, 48000);
+
+    {
+        zq_test::PipeReader reader(file("pipe.wav"));
+        ASSERT_TRUE(reader.ready());
+        run = render(file("pipe.wav"));
+        ASSERT_EQ(run.exitCode, 0) << run.errors;
+        EXPECT_EQ(framesIn(reader.bytes()), 48000);
+        EXPECT_EQ(zq_test::kindOf(file("pipe.wav")).type, static_cast<mode_t>(S_IFIFO));
+    }
+
+    run = render(device);
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    const zq_test::PathKind nullAfter = zq_test::kindOf(device);
+    EXPECT_EQ(nullAfter.type, static_cast<mode_t>(S_IFCHR));
+    EXPECT_EQ(nullAfter.inode, null.inode);
+
+    std::set<std::string> names{"in.wav", "private.wav", "target.wav", "link.wav", "pipe.wav"};
+    if (device.parent_path() == scratch.path()) names.insert(device.filename());
+    EXPECT_EQ(listing(scratch.path()), names);
+}
+
+// `qorv --render IN /dev/stdout | reader`: the pipe carries the WAV alone, and the report goes to
+// standard error. The test's own link to standard output stands in for /dev/stdout, which a root
+// run of a writer that replaces links would replace for the whole machine.
+TEST_F(QorvRender, SendsTheWavDownStandardOutput) {
+    ASSERT_TRUE(writeSound(file("in.wav"), 48000, 1, SF_FORMAT_WAV | SF_FORMAT_PCM_16,
+                           tones({100.0}, 0.5, 48000, 1)));
+    fs::create_symlink("/proc/self/fd/1", file("stdout"));
+    // Appended piece by piece: GCC 12 warns of a false overlap in a chain of + on strings.
+    std::string line = "'";
+    line += QORV_PROGRAM;
+    line += "' --render '";
+    line += file("in.wav").string();
+    line += "' '";
+    line += file("stdout").string();
+    line += "' | cat > '";
+    line += file("piped.wav").string();
+    line += "'";
+    const ProgramRun run = zq_test::runProgram("/bin/sh", {"-c", line});
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_THAT(run.errors, HasSubstr("stdout: 48000 frames at 48000 Hz"));
+    EXPECT_EQ(zq_test::kindOf(file("stdout")).type, static_cast<mode_t>(S_IFLNK));
+    const Sound piped = readSound(file("piped.wav"));
+    ASSERT_TRUE(piped.readable);
+    EXPECT_EQ(piped.info.frames, 48000);
+    // Nothing but the WAV: its RIFF length accounts for every byte.
+    const std::string bytes = zq_test::slurp(file("piped.wav"));
+    ASSERT_GE(bytes.size(), 8u);
+    const uint32_t riff = static_cast<unsigned char>(bytes[4]) | static_cast<unsigned char>(bytes[5]) << 8 |
+                          static_cast<unsigned char>(bytes[6]) << 16 |
+                          static_cast<uint32_t>(static_cast<unsigned char>(bytes[7])) << 24;
+    EXPECT_EQ(bytes.size(), riff + 8u);
+}
+
+// The filter serves 1000 to 768000 Hz. A header's rate outside it (2^31 - 1 rendered silence) is
+// refused before anything is written; the ends of the range render.
+TEST_F(QorvRender, RefusesARateTheFilterCannotServe) {
+    struct Case {
+        uint32_t rate;
+        int exitCode;
+        std::string message;
+    };
+    const Case cases[] = {
+        {2147483647, 1, "its sample rate of 2147483647 Hz lies outside the 1000 to 768000 Hz"},
+        {4294967295u, 1, ""},  // a negative int to libsndfile
+        {768001, 1, "its sample rate of 768001 Hz lies outside"},
+        {999, 1, "its sample rate of 999 Hz lies outside"},
+        {0, 1, "its header gives no usable sample rate"},
+        {1000, 0, ""},
+        {768000, 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rate);
+        fs::remove(file("out.wav"));
+        ASSERT_TRUE(writeRawWav(file("in.wav"), c.rate, 4000, 4000));
+        const ProgramRun run = qorv({"--render", file("in.wav"), file("out.wav")});
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.errors;
+        EXPECT_THAT(run.errors, HasSubstr(c.message));
+        if (c.exitCode == 0) {
+            EXPECT_EQ(readSound(file("out.wav")).info.samplerate, static_cast<int>(c.rate));
+        } else {
+            EXPECT_THAT(run.errors, HasSubstr("qorv: cannot "));
+            EXPECT_EQ(listing(scratch.path()), std::set<std::string>{"in.wav"});
+        }
+    }
+}
+
+// A file cut short still renders what it holds, with a warning that gives both counts.
+TEST_F(QorvRender, WarnsWhenTheDataIsShorterThanTheHeaderSays) {
+    struct Case {
+        uint32_t frames, announced;
+        std::string warning;
+    };
+    const Case cases[] = {
+        {3000, 48000,
+         "qorv: warning: '" + file("in.wav").string() +
+             "' holds 3000 frames, fewer than the 48000 its header announces\n"},
+        {3000, 3000, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.announced);
+        ASSERT_TRUE(writeRawWav(file("in.wav"), 48000, c.frames, c.announced));
+        const ProgramRun run = qorv({"--render", file("in.wav"), file("out.wav")});
+        EXPECT_EQ(run.exitCode, 0) << run.errors;
+        EXPECT_EQ(run.errors, c.warning);
+        EXPECT_EQ(readSound(file("out.wav")).info.frames, c.frames);
+    }
+}
+
 TEST_F(QorvRender, CannotWriteIntoAMissingFolder) {
     ASSERT_TRUE(writeSound(file("in.wav"), 48000, 1, SF_FORMAT_WAV | SF_FORMAT_PCM_16,
                            tones({100.0}, 0.5, 48000, 1)));
@@ -200,7 +357,7 @@ TEST_F(QorvRender, CannotWriteIntoAMissingFolder) {
 TEST(QorvHelp, ExplainsTheJobsAndTheMixDown) {
     const ProgramRun run = qorv({"--help"});
     EXPECT_EQ(run.exitCode, 0);
-    for (const char* word : {"--render IN OUT", "--demo", "--frequency", "--off", "average"})
+    for (const char* word : {"--render IN OUT", "--demo", "--cutoff HZ", "--frequency", "--off", "average"})
         EXPECT_THAT(run.out, HasSubstr(word));
 }
 

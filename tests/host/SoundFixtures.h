@@ -6,7 +6,9 @@
 #include <sndfile.h>
 
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <numbers>
 #include <set>
 #include <string>
@@ -47,6 +49,32 @@ inline bool writeSound(const std::filesystem::path& path, int rate, int channels
     const sf_count_t frames = static_cast<sf_count_t>(samples.size()) / channels;
     const bool written = sf_writef_float(file, samples.data(), frames) == frames;
     return sf_close(file) == 0 && written;
+}
+
+// A 16-bit mono WAV written byte by byte, so that its header may say what libsndfile would never
+// write: any sample rate, and a data chunk of `announcedFrames` that holds only `frames`.
+inline bool writeRawWav(const std::filesystem::path& path, uint32_t rate, uint32_t frames,
+                        uint32_t announcedFrames) {
+    std::string bytes;
+    const auto word = [&](uint32_t w, int size) {
+        for (int i = 0; i < size; ++i) bytes += static_cast<char>(w >> (8 * i));
+    };
+    bytes += "RIFF";
+    word(36 + 2 * frames, 4);
+    bytes += "WAVEfmt ";
+    word(16, 4);
+    word(1, 2);  // PCM
+    word(1, 2);  // one channel
+    word(rate, 4);
+    word(2 * rate, 4);  // bytes per second, wrapping as a 32-bit header field does
+    word(2, 2);         // bytes per frame
+    word(16, 2);
+    bytes += "data";
+    word(2 * announcedFrames, 4);
+    for (uint32_t i = 0; i < frames; ++i) word(static_cast<uint32_t>(1000.0 * std::sin(i * 0.1)) & 0xFFFF, 2);
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+    return static_cast<bool>(out);
 }
 
 inline Sound readSound(const std::filesystem::path& path) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -21,6 +22,7 @@
 #include "ZQ/Pic/Pic.h"
 #include "ZQ/Vid/Vid.h"
 #include "ZQ_cfuncs/ZQ_cfuncs.h"
+#include "tests/cfuncs/OutputTargets.h"
 #include "tests/cfuncs/TestSupport.h"
 #include "tests/support/Program.h"
 #include "tools/zqpic/Directory.h"
@@ -829,6 +831,79 @@ TEST(EmbedTool, NamesFitTheDirectory) {
         EXPECT_THAT(run.errors, HasSubstr(c.error));
         EXPECT_EQ(std::filesystem::exists(folder.path() / "table.cpp"), c.exitCode == 0);
     }
+}
+
+// Both build-time writers put their output where it points and leave the path what it was: a private
+// file stays private, a link stays a link to the file that now holds the output, a pipe gets the whole
+// output and stays a pipe, a device stays the device.
+TEST(Tool, OutputsKeepWhatTheirPathIs) {
+    ScratchFolder folder;
+    const auto path = [&](const std::string& name) { return (folder.path() / name).string(); };
+    ASSERT_TRUE(writeSourcePng(path("in.png"), 3, 5, {PNG_COLOR_TYPE_GRAY, 8, false, [](uint32_t, uint32_t) {
+                                                          return std::vector<unsigned>{7};
+                                                      }}));
+    std::ofstream(path("knob.dat")) << "data";
+    const std::filesystem::path device = zq_test::nullDevice(folder.path());
+    ASSERT_FALSE(device.empty());
+    struct Writer {
+        const char* program;
+        std::function<std::vector<std::string>(const std::string& out)> arguments;
+    };
+    const Writer writers[] = {
+        {ZQPIC_TOOL,
+         [&](const std::string& out) {
+             return std::vector<std::string>{"encode", path("in.png"), out};
+         }},
+        {ZQ_EMBED_TOOL,
+         [&](const std::string& out) {
+             return std::vector<std::string>{out, path("knob.dat")};
+         }},
+    };
+    for (const Writer& writer : writers) {
+        SCOPED_TRACE(writer.program);
+        const auto write = [&](const std::string& out) {
+            const ToolRun run = runProgram(writer.program, writer.arguments(out));
+            EXPECT_EQ(run.exitCode, 0) << run.errors;
+        };
+        for (const char* name : {"fresh", "private", "target", "link", "pipe"})
+            std::filesystem::remove(path(name));
+        write(path("fresh"));
+        const std::string expected = slurp(path("fresh"));
+        ASSERT_FALSE(expected.empty());
+
+        std::ofstream(path("private")) << "old";
+        chmod(path("private").c_str(), 0600);
+        write(path("private"));
+        EXPECT_EQ(zq_test::kindOf(path("private")).permissions, 0600u);
+        EXPECT_EQ(slurp(path("private")), expected);
+
+        std::ofstream(path("target")) << "old";
+        chmod(path("target").c_str(), 0640);
+        std::filesystem::create_symlink("target", path("link"));
+        write(path("link"));
+        EXPECT_EQ(zq_test::kindOf(path("link")).type, static_cast<mode_t>(S_IFLNK));
+        EXPECT_EQ(zq_test::kindOf(path("target")).permissions, 0640u);
+        EXPECT_EQ(slurp(path("target")), expected);
+
+        {
+            zq_test::PipeReader reader(path("pipe"));
+            ASSERT_TRUE(reader.ready());
+            write(path("pipe"));
+            EXPECT_EQ(reader.bytes(), expected);
+            EXPECT_EQ(zq_test::kindOf(path("pipe")).type, static_cast<mode_t>(S_IFIFO));
+        }
+
+        const zq_test::PathKind before = zq_test::kindOf(device);
+        write(device);
+        EXPECT_EQ(zq_test::kindOf(device).type, static_cast<mode_t>(S_IFCHR));
+        EXPECT_EQ(zq_test::kindOf(device).inode, before.inode);
+    }
+    std::set<std::string> names{"in.png", "knob.dat", "fresh", "private", "target", "link", "pipe"};
+    if (device.parent_path() == folder.path()) names.insert(device.filename());
+    std::set<std::string> found;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+        found.insert(entry.path().filename());
+    EXPECT_EQ(found, names) << "no temporary file left behind";
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 // zqpic: turns PNG files into the framework's picture resources and back, and lists the resources of
 // files, folders and modules. Every file it is given is checked in full before it is used; an output is
-// written beside its final name and renamed over it, so a failure never leaves half a file or loses
-// the old one.
+// put in place only once complete, so a failure never leaves half a file or loses the old one.
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ZQ_cfuncs/OutputFile.h"
 #include "tools/zqpic/Directory.h"
 #include "tools/zqpic/Format.h"
 #include "tools/zqpic/Png.h"
@@ -70,26 +70,15 @@ bool readFile(const std::string& path, std::vector<unsigned char>& bytes) {
     return true;
 }
 
-// Written to a fresh file beside `path` first, then renamed over it.
+// Through ZQ_OutputFile: a file at `path` keeps its permissions and is replaced only once the new one
+// is complete; a link, a pipe or a device stays what it is.
 bool writeFile(const std::string& path, const std::vector<unsigned char>& bytes) {
-    std::string temporary = path + ".XXXXXX";
-    const int fd = mkstemp(temporary.data());
-    if (fd < 0) return fail("cannot write '" + path + "': " + std::strerror(errno));
-    const mode_t mask = umask(0);
-    umask(mask);
-    bool ok = fchmod(fd, 0666 & ~mask) == 0;
-    for (std::size_t done = 0; ok && done < bytes.size();) {
-        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        ok = n > 0;
-        if (ok) done += static_cast<std::size_t>(n);
-    }
-    const int error = ok ? 0 : errno;
-    if (close(fd) != 0 && ok) ok = false;
-    if (ok && std::rename(temporary.c_str(), path.c_str()) == 0) return true;
-    const int reason = error != 0 ? error : errno;
-    std::remove(temporary.c_str());
-    return fail("cannot write '" + path + "': " + std::strerror(reason));
+    ZQ_OutputFile out;
+    int failure = out.open(path.c_str());
+    if (failure == 0) failure = out.write(bytes.data(), bytes.size());
+    if (failure == 0) failure = out.commit();
+    if (failure == 0) return true;
+    return fail("cannot write '" + path + "': " + std::strerror(failure));
 }
 
 // A decimal count without sign, spaces or leading junk, at most UINT32_MAX - 1.
