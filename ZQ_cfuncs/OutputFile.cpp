@@ -237,6 +237,14 @@ int ZQ_OutputFile::commit() {
     return failure;
 }
 
+int ZQ_OutputFile::writeWhole(const char* path, const void* bytes, std::size_t size, unsigned flags) {
+    ZQ_OutputFile file;
+    int failure = file.open(path, flags);
+    if (failure == 0) failure = file.write(bytes, size);
+    if (failure == 0) failure = file.commit();
+    return failure;
+}
+
 void ZQ_OutputFile::discard() {
     if (descriptor_ >= 0) close(descriptor_);
     if (target_ >= 0) close(target_);

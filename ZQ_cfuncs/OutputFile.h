@@ -47,6 +47,9 @@ public:
     // Forgets the file: a temporary one is removed; the target stays as it was.
     void discard();
 
+    // Opens, writes all `size` bytes and commits in one call; answers 0 or the errno of the failure.
+    static int writeWhole(const char* path, const void* bytes, std::size_t size, unsigned flags = kDirect);
+
 private:
     int prepareReplacement(const std::string& target, bool exists, unsigned mode, unsigned owner,
                            unsigned group);

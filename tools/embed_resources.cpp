@@ -188,10 +188,7 @@ bool writeIfChanged(const std::string& path, const std::string& text) {
     const bool regular = stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
     std::string old;
     if (regular && readFile(path, old) && old == text) return true;
-    ZQ_OutputFile out;
-    int failure = out.open(path.c_str());
-    if (failure == 0) failure = out.write(text.data(), text.size());
-    if (failure == 0) failure = out.commit();
+    const int failure = ZQ_OutputFile::writeWhole(path.c_str(), text.data(), text.size());
     if (failure == 0) return true;
     return fail("cannot write '" + path + "': " + std::strerror(failure));
 }

@@ -73,10 +73,7 @@ bool readFile(const std::string& path, std::vector<unsigned char>& bytes) {
 // Through ZQ_OutputFile: a file at `path` keeps its permissions and is replaced only once the new one
 // is complete; a link, a pipe or a device stays what it is.
 bool writeFile(const std::string& path, const std::vector<unsigned char>& bytes) {
-    ZQ_OutputFile out;
-    int failure = out.open(path.c_str());
-    if (failure == 0) failure = out.write(bytes.data(), bytes.size());
-    if (failure == 0) failure = out.commit();
+    const int failure = ZQ_OutputFile::writeWhole(path.c_str(), bytes.data(), bytes.size());
     if (failure == 0) return true;
     return fail("cannot write '" + path + "': " + std::strerror(failure));
 }
