@@ -71,7 +71,8 @@ inline bool writeRawWav(const std::filesystem::path& path, uint32_t rate, uint32
     word(16, 2);
     bytes += "data";
     word(2 * announcedFrames, 4);
-    for (uint32_t i = 0; i < frames; ++i) word(static_cast<uint32_t>(1000.0 * std::sin(i * 0.1)) & 0xFFFF, 2);
+    for (uint32_t i = 0; i < frames; ++i)
+        word(static_cast<uint32_t>(static_cast<int32_t>(1000.0 * std::sin(i * 0.1))) & 0xFFFF, 2);
     std::ofstream out(path, std::ios::binary);
     out << bytes;
     return static_cast<bool>(out);
