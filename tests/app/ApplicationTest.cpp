@@ -19,6 +19,7 @@
 #include "qorv/app/Application.h"
 #include "qorv/app/EditorLayout.h"
 #include "qorv/app/HeadlessProduct.h"
+#include "tests/app/AppFixture.h"
 #include "tests/win/WinFixture.h"
 
 namespace {
@@ -33,22 +34,8 @@ public:
     int saves = 0, loads = 0;
 };
 
-class Application : public testing::Test {
+class Application : public InitialisedApp<HookedApp> {
 protected:
-    void SetUp() override {
-        ZQ_Soundpipe::current = nullptr;
-        ASSERT_EQ(app.init(), ZQ_OK);
-    }
-    void TearDown() override {
-        if (!exited) exitQuietly();
-    }
-    std::string exitQuietly() {
-        exited = true;
-        testing::internal::CaptureStdout();
-        EXPECT_EQ(app.exit(), ZQ_OK);
-        return testing::internal::GetCapturedStdout();
-    }
-
     template <class T>
     T* object(int slot) {
         return dynamic_cast<T*>(app.objects[slot]);
@@ -62,13 +49,6 @@ protected:
     ZQ_Wid_Butt* button() { return widget<ZQ_Wid_Butt>(App::kSlotOnOff); }
     std::string valueText() { return widget<ZQ_Wid_Text>(App::kSlotValue)->text.get(); }
 
-    // A change from the host: the payload and kind stored, then the notification.
-    void setFrequency(float position) {
-        app.frequencyParam.payload = ZQ_value::ofFloat(position).payload;
-        app.frequencyParam.kind = ZQ_KIND_FLOAT;
-        app.frequencyParam.changed(&app);
-    }
-
     std::vector<int32_t> enabledStates() {
         std::vector<int32_t> states;
         for (int slot :
@@ -76,9 +56,6 @@ protected:
             states.push_back(app.widget(slot)->enabled);
         return states;
     }
-
-    HookedApp app;
-    bool exited = false;
 };
 
 TEST_F(Application, InitBuildsThePipeAndAppliesTheParameters) {

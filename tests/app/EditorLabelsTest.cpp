@@ -11,6 +11,7 @@
 #include "ZQ/Sound/Soundpipe.h"
 #include "ZQ/Wid/Text/Text.h"
 #include "qorv/app/Application.h"
+#include "tests/app/AppFixture.h"
 #include "tests/win/WinFixture.h"
 
 namespace {
@@ -59,28 +60,18 @@ Rendered render(ZQ_Wid_Text& label) {
     return r;
 }
 
-class EditorLabels : public testing::Test {
+class EditorLabels : public InitialisedApp<> {
 protected:
     void SetUp() override {
-        ZQ_Soundpipe::current = nullptr;
-        ASSERT_EQ(app.init(), ZQ_OK);
+        InitialisedApp::SetUp();
         win.emplace(app.width, app.height);
         ASSERT_EQ(app.open(&*win), ZQ_OK);
     }
     void TearDown() override {
         app.close();
-        testing::internal::CaptureStdout();
-        EXPECT_EQ(app.exit(), ZQ_OK);
-        testing::internal::GetCapturedStdout();
+        InitialisedApp::TearDown();
     }
 
-    void setFrequency(float position) {
-        app.frequencyParam.payload = ZQ_value::ofFloat(position).payload;
-        app.frequencyParam.kind = ZQ_KIND_FLOAT;
-        app.frequencyParam.changed(&app);
-    }
-
-    App app;
     std::optional<wintest::PictureWin> win;  // of the editor's size, known once init has run
 };
 

@@ -11,6 +11,7 @@
 #include "ZQ/Sound/Soundpipe.h"
 #include "qorv/app/Application.h"
 #include "qorv/app/Presets.h"
+#include "tests/app/AppFixture.h"
 #include "tests/cfuncs/TestSupport.h"
 #include "tests/support/Environment.h"
 #include "tests/support/Program.h"
@@ -19,7 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class PresetBoxes : public testing::Test {
+class PresetBoxes : public InitialisedApp<> {
 protected:
     void SetUp() override {
         ASSERT_FALSE(scratch.path().empty());
@@ -31,13 +32,10 @@ protected:
         setenv("DISPLAY", ":99", 1);  // the stand-in needs no server
         unsetenv("ZQ_NO_DIALOGS");
         setenv("ZQ_FAKE_DIALOG_LOG", log.c_str(), 1);
-        ZQ_Soundpipe::current = nullptr;
-        ASSERT_EQ(app.init(), ZQ_OK);
+        InitialisedApp::SetUp();
     }
     void TearDown() override {
-        testing::internal::CaptureStdout();
-        EXPECT_EQ(app.exit(), ZQ_OK);
-        testing::internal::GetCapturedStdout();
+        InitialisedApp::TearDown();
         saved = {};
     }
 
@@ -52,7 +50,6 @@ protected:
     ScratchFolder scratch;
     fs::path tools, log;
     zq_test::SavedEnvironment saved;
-    ZQ_Application app;
 };
 
 TEST_F(PresetBoxes, FailuresShowTheErrorIcon) {

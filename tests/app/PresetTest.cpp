@@ -29,6 +29,7 @@
 #include "qorv/app/Application.h"
 #include "qorv/app/Presets.h"
 #include "qorv/app/Product.h"
+#include "tests/app/AppFixture.h"
 #include "tests/cfuncs/OutputTargets.h"
 #include "tests/cfuncs/TestSupport.h"
 #include "tests/support/Environment.h"
@@ -62,7 +63,7 @@ std::vector<std::string> names(const fs::path& folder) {
 
 // An initialised application, a scratch folder, and a stand-in zenity alone on PATH that prints the
 // answer file and succeeds, or fails (a cancel) when there is none.
-class Presets : public testing::Test {
+class Presets : public InitialisedApp<> {
 protected:
     void SetUp() override {
         ASSERT_FALSE(scratch.path().empty());
@@ -76,14 +77,10 @@ protected:
         fs::permissions(tools / "zenity", fs::perms::owner_all);
         savedPath = zq_test::SavedEnvironment{"PATH"};
         setenv("PATH", tools.c_str(), 1);
-
-        ZQ_Soundpipe::current = nullptr;
-        ASSERT_EQ(app.init(), ZQ_OK);
+        InitialisedApp::SetUp();
     }
     void TearDown() override {
-        testing::internal::CaptureStdout();
-        EXPECT_EQ(app.exit(), ZQ_OK);
-        testing::internal::GetCapturedStdout();
+        InitialisedApp::TearDown();
         savedPath = {};
     }
 
@@ -92,10 +89,6 @@ protected:
     void setState(int32_t on) {
         app.stateParam.payload = static_cast<uint32_t>(on);
         app.stateParam.changed(&app);
-    }
-    void setFrequency(float position) {
-        app.frequencyParam.payload = ZQ_value::ofFloat(position).payload;
-        app.frequencyParam.changed(&app);
     }
 
     struct Seen {
@@ -117,7 +110,6 @@ protected:
     ScratchFolder scratch;
     fs::path tools, files, answer;
     zq_test::SavedEnvironment savedPath;
-    App app;
 };
 
 TEST_F(Presets, SaveThenLoadRestoresAndReappliesBothParameters) {
