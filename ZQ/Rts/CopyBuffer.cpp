@@ -140,12 +140,19 @@ void convert(uint8_t* d, const uint8_t* s, int32_t n, const Layout& dst, const L
         }
         return;
     }
-    for (int32_t i = 0; i < n; ++i) {
+    const auto convertSample = [&](int32_t i, auto wideRead) {
         const uint8_t* in = s + static_cast<ptrdiff_t>(i) * sourceStride;
         uint8_t* out = d + static_cast<ptrdiff_t>(i) * destinationStride;
         if constexpr (!isFloat(from)) {
-            const int32_t v =
-                static_cast<int32_t>(static_cast<uint32_t>(readContainer<from>(in)) << sourceShift);
+            int32_t v;
+            if constexpr (decltype(wideRead)::value) {
+                // Four bytes at once; the shift drops the next sample's first byte.
+                uint32_t word;
+                std::memcpy(&word, in, sizeof word);
+                v = static_cast<int32_t>(word << 8);
+            } else {
+                v = static_cast<int32_t>(static_cast<uint32_t>(readContainer<from>(in)) << sourceShift);
+            }
             if constexpr (to == Kind::Float32 && containerBytes<from>() <= 3)
                 writeFloat<to>(out, zq_rts::floatFromNarrowLeftJustified(v));
             else if constexpr (to == Kind::Float32)
@@ -161,7 +168,13 @@ void convert(uint8_t* d, const uint8_t* s, int32_t n, const Layout& dst, const L
             else
                 writeContainer<to>(out, zq_rts::leftJustifiedFromClipped(x) >> destinationShift);
         }
-    }
+    };
+    // Packed 24-bit samples one after another are read four bytes at a time, all but the last, whose
+    // fourth byte may lie beyond the block.
+    constexpr bool packedRun = plain && from == Kind::Int24;
+    const int32_t wide = packedRun ? n - 1 : 0;
+    for (int32_t i = 0; i < wide; ++i) convertSample(i, std::bool_constant<packedRun>{});
+    for (int32_t i = wide; i < n; ++i) convertSample(i, std::false_type{});
 }
 
 template <Kind from, Kind to>
