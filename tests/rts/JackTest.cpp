@@ -345,6 +345,18 @@ TEST(JackDrivers, AnUnreachableServerIsReportedWithTheFailedCall) {
     EXPECT_EQ(driver.exit(), ZQ_OK);
 }
 
+// Only our own report reaches standard error: libjack's complaints about the missing server are
+// silenced before the first client is opened. The probe, which does not link libjack, shows it.
+TEST(JackDrivers, LibjackItselfPrintsNothing) {
+    const zq_test::ProgramRun run =
+        zq_test::runProgram(ZQ_JACK_PROBE, {"--open", JackServer::uniqueName("absent")});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.out, std::string("init: ") + ZQ_ERROR_AUDIO + "\n");
+    EXPECT_NE(run.errors.find("ZQ_Rts_Jack: jack_client_open on server"), std::string::npos) << run.errors;
+    EXPECT_EQ(run.errors.find("Cannot connect"), std::string::npos) << run.errors;
+    EXPECT_EQ(run.errors.find("JACK server"), std::string::npos) << run.errors;
+}
+
 // The probe program, run as it is, and in a private mount namespace where libjack.so.0 is /dev/null.
 zq_test::ProgramRun runProbe(bool hideLibjack) {
     if (!hideLibjack) return zq_test::runProgram(ZQ_JACK_PROBE, {});
