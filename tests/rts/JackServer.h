@@ -111,6 +111,11 @@ public:
     }
     const std::string& name() const { return name_; }
 
+    // Holds the server's cycle (SIGSTOP) or lets it go on (SIGCONT).
+    void suspend(bool held) {
+        if (pid_ > 0) kill(pid_, held ? SIGSTOP : SIGCONT);
+    }
+
     // Ends the server with `signal` and waits for it; SIGKILL follows when it lingers.
     void stop(int signal) {
         if (pid_ <= 0) return;
