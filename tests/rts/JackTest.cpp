@@ -241,9 +241,9 @@ TEST_F(JackDriver, BufferSwitchMakesNoSystemCalls) {
 
 // jackd ended politely and jackd killed: either way the driver is lost, no block follows, free and
 // exit return, and the server's driver does not come back.
-class ServerGone : public JackDriver, public testing::WithParamInterface<int> {};
+class JackServerGone : public JackDriver, public testing::WithParamInterface<int> {};
 
-TEST_P(ServerGone, LosesTheDriverAndStopsTheBlocks) {
+TEST_P(JackServerGone, LosesTheDriverAndStopsTheBlocks) {
     startStreaming();
     ASSERT_TRUE(framesPass(1024));
     feeder.close();
@@ -264,7 +264,7 @@ TEST_P(ServerGone, LosesTheDriverAndStopsTheBlocks) {
     driver = nullptr;
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, ServerGone, testing::Values(SIGTERM, SIGKILL),
+INSTANTIATE_TEST_SUITE_P(Signals, JackServerGone, testing::Values(SIGTERM, SIGKILL),
                          [](const testing::TestParamInfo<int>& info) {
                              return std::string(info.param == SIGKILL ? "Killed" : "Terminated");
                          });
