@@ -8,6 +8,8 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/mount.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -40,6 +42,18 @@ inline bool waitFor(const std::function<bool()>& done,
 }
 
 inline void quietJack(const char*) {}
+
+inline bool socketAnswers(const std::string& path) {
+    sockaddr_un address{};
+    if (path.size() >= sizeof address.sun_path) return false;
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    const int probe = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const bool answers =
+        probe >= 0 && connect(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    if (probe >= 0) close(probe);
+    return answers;
+}
 
 // jackd keeps its sockets, semaphores and shared memory in /dev/shm, where servers that test programs
 // start side by side trip over each other's registry. Each test program gets a /dev/shm of its own: a
@@ -87,16 +101,10 @@ public:
         posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
         if (posix_spawnp(&pid_, "jackd", &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
         posix_spawn_file_actions_destroy(&actions);
-        // Ready once a client can join it.
-        ready_ = pid_ > 0 && waitFor([&] {
-                     jack_status_t status{};
-                     jack_client_t* probe = jack_client_open(
-                         "zqprobe", static_cast<jack_options_t>(JackNoStartServer | JackServerName), &status,
-                         name_.c_str());
-                     if (probe == nullptr) return false;
-                     jack_client_close(probe);
-                     return true;
-                 });
+        // Ready once its socket takes connections. libjack itself is not asked: a process holds
+        // clients of one server at a time, and the test may have clients on another.
+        const std::string socketPath = "/dev/shm/jack_" + name_ + "_" + std::to_string(getuid()) + "_0";
+        ready_ = pid_ > 0 && waitFor([&] { return socketAnswers(socketPath); });
     }
     JackServer(const JackServer&) = delete;
     JackServer& operator=(const JackServer&) = delete;

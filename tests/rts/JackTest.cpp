@@ -239,9 +239,25 @@ TEST_F(JackDriver, BufferSwitchMakesNoSystemCalls) {
     EXPECT_TRUE(zq_test::runsWithoutSystemCalls([] { return true; }, [&] { driver->switchBuffers(256); }));
 }
 
+// A server held still for a while misses its cycles: JACK announces an xrun, and the audio goes on.
+TEST_F(JackDriver, AudioGoesOnAfterAnXrun) {
+    startStreaming();
+    ASSERT_TRUE(framesPass(1024));
+    server.suspend(true);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // twenty cycles' time
+    server.suspend(false);
+    EXPECT_TRUE(waitFor([&] { return driver->xrunCount() > 0; }));
+    EXPECT_TRUE(framesPass(4096));
+    EXPECT_FALSE(driver->isLost());
+    EXPECT_EQ(seen.refusals.load(), 0);
+}
+
 // jackd ended politely and jackd killed: either way the driver is lost, no block follows, free and
 // exit return, and the server's driver does not come back.
-class JackServerGone : public JackDriver, public testing::WithParamInterface<int> {};
+class JackServerGone : public JackDriver, public testing::WithParamInterface<int> {
+protected:
+    JackServer otherServer{JackServer::uniqueName("other"), {}};
+};
 
 TEST_P(JackServerGone, LosesTheDriverAndStopsTheBlocks) {
     startStreaming();
@@ -262,6 +278,18 @@ TEST_P(JackServerGone, LosesTheDriverAndStopsTheBlocks) {
     ASSERT_EQ(ZQ_Rts_Jack::classInit(hostBlock), ZQ_OK);
     EXPECT_EQ(driverOf(server.name()), nullptr);
     driver = nullptr;
+
+    // The host switches to another server's driver, which streams.
+    ZQ_Rts_Jack* next = driverOf(otherServer.name());
+    ASSERT_NE(next, nullptr) << otherServer.problem();
+    ASSERT_EQ(next->init(), ZQ_OK);
+    selected = next;
+    ASSERT_EQ(next->mode(static_cast<ZQ_Rts::Mode*>(next->modes.head.next->owner)), ZQ_OK);
+    const long before = seen.blocks.load();
+    EXPECT_TRUE(waitFor([&] { return seen.blocks.load() > before + 8; }));
+    selected = nullptr;
+    EXPECT_EQ(next->free(), ZQ_OK);
+    EXPECT_EQ(next->exit(), ZQ_OK);
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, JackServerGone, testing::Values(SIGTERM, SIGKILL),
