@@ -16,9 +16,9 @@
 
 namespace {
 
-constexpr const char* reportSource = "ZQ/Rts/Jack";
+constexpr const char* kReportSource = "ZQ/Rts/Jack";
 // jackd2 and PipeWire keep their sockets here.
-constexpr const char* socketFolder = "/dev/shm";
+constexpr const char* kSocketFolder = "/dev/shm";
 
 void (*blockCallback)() = nullptr;
 ZQ_Chain jackDrivers;
@@ -64,12 +64,12 @@ std::string serverOfSocket(const std::string& name) {
 // The running servers, the default one first and the others in name order.
 std::vector<std::string> runningServers() {
     std::vector<std::string> servers;
-    DIR* folder = opendir(socketFolder);
+    DIR* folder = opendir(kSocketFolder);
     if (folder == nullptr) return servers;
     while (const dirent* entry = readdir(folder)) {
         const std::string server = serverOfSocket(entry->d_name);
         if (server.empty() || std::find(servers.begin(), servers.end(), server) != servers.end()) continue;
-        const std::string path = std::string(socketFolder) + "/" + entry->d_name;
+        const std::string path = std::string(kSocketFolder) + "/" + entry->d_name;
         struct stat info {};
         if (stat(path.c_str(), &info) != 0 || !S_ISSOCK(info.st_mode) || !socketAnswers(path)) continue;
         servers.push_back(server);
@@ -114,7 +114,7 @@ std::string statusText(jack_status_t status) {
 ZQ_result reportFailure(int line, const char* procedure, const char* function, const char* server,
                         const std::string& detail) {
     std::fprintf(stderr, "ZQ_Rts_Jack: %s on server \"%s\" failed: %s\n", function, server, detail.c_str());
-    ZQ_error_func(reportSource, line, procedure, __DATE__, __TIME__, function);
+    ZQ_error_func(kReportSource, line, procedure, __DATE__, __TIME__, function);
     return ZQ_ERROR_AUDIO;
 }
 
@@ -126,8 +126,7 @@ std::vector<std::string> physicalPorts(const zq_jack::Library& jack, jack_client
     std::vector<std::string> names;
     const char** ports = jack.get_ports(client, nullptr, JACK_DEFAULT_AUDIO_TYPE, flags | JackPortIsPhysical);
     if (ports == nullptr) return names;
-    for (int i = 0; ports[i] != nullptr && i < ZQ_Rts_Jack::maximumChannels; ++i)
-        names.emplace_back(ports[i]);
+    for (int i = 0; ports[i] != nullptr && i < ZQ_Rts_Jack::kMaxChannels; ++i) names.emplace_back(ports[i]);
     jack.free(ports);
     return names;
 }
@@ -247,7 +246,7 @@ ZQ_result ZQ_Rts_Jack::init() {
     for (std::size_t i = 0; i < physicalCapture.size(); ++i) {
         auto* chan = new Chan;
         copyName(chan->name, physicalCapture[i].c_str());
-        chan->format = floatFormat;
+        chan->format = kFloatFormat;
         chan->count = block;
         chan->index = static_cast<int32_t>(i);
         inputs.insert(chan);
@@ -270,7 +269,7 @@ ZQ_result ZQ_Rts_Jack::registerPorts() {
     for (std::size_t i = 0; i < physicalPlayback.size() && result == ZQ_OK; ++i) {
         auto* chan = new Chan;
         copyName(chan->name, physicalPlayback[i].c_str());
-        chan->format = floatFormat;
+        chan->format = kFloatFormat;
         chan->count = blockLimit;
         chan->index = static_cast<int32_t>(i);
         outputs.insert(chan);

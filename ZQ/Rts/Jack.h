@@ -14,9 +14,9 @@ struct _jack_port;
 
 class ZQ_Rts_Jack : public ZQ_Rts {
 public:
-    static constexpr int maximumChannels = 16;
+    static constexpr int kMaxChannels = 16;
     // Channels are the server's own 32-bit float buffers, one sample after another.
-    static constexpr uint32_t floatFormat = 0x1002004;
+    static constexpr uint32_t kFloatFormat = 0x1002004;
 
     class Chan : public ZQ_Rts::Chan {
     public:

@@ -149,7 +149,7 @@ private:
 class TestClient {
 public:
     static float signalAt(long k) { return static_cast<float>((k % 4096) + 1) / 8192.0f; }
-    static constexpr std::size_t capacity = 1 << 20;
+    static constexpr std::size_t kCapacity = 1 << 20;
 
     TestClient(const std::string& server, const char* name, bool feeds, int recorders)
         : recordings_(static_cast<std::size_t>(recorders)) {
@@ -162,7 +162,7 @@ public:
             const std::string portName = "record_" + std::to_string(i + 1);
             records_.push_back(
                 jack_port_register(client_, portName.c_str(), JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0));
-            recordings_[static_cast<std::size_t>(i)].resize(capacity);
+            recordings_[static_cast<std::size_t>(i)].resize(kCapacity);
         }
         jack_set_process_callback(client_, process, this);
         if (jack_activate(client_) != 0) {
@@ -207,7 +207,7 @@ private:
             for (jack_nframes_t i = 0; i < frames; ++i) out[i] = signalAt(played_++);
         }
         const long at = written_.load(std::memory_order_relaxed);
-        const long kept = std::min<long>(static_cast<long>(capacity) - at, frames);
+        const long kept = std::min<long>(static_cast<long>(kCapacity) - at, frames);
         for (std::size_t r = 0; r < records_.size(); ++r) {
             const auto* in = static_cast<const float*>(jack_port_get_buffer(records_[r], frames));
             std::copy(in, in + kept, recordings_[r].begin() + at);

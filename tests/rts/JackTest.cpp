@@ -78,7 +78,7 @@ void hostBlock() {
     onAudioThread = true;
     ZQ_Rts* driver = selected.load(std::memory_order_acquire);
     if (driver == nullptr) return;
-    ZQ_Rts::Chan* inputs[ZQ_Rts_Jack::maximumChannels];
+    ZQ_Rts::Chan* inputs[ZQ_Rts_Jack::kMaxChannels];
     int inputCount = 0;
     driver->inputs.forEach<ZQ_Rts::Chan>([&](ZQ_Rts::Chan* chan) { inputs[inputCount++] = chan; });
     if (inputCount == 0) return;
