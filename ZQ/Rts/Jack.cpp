@@ -344,7 +344,8 @@ ZQ_result ZQ_Rts_Jack::exit() {
 }
 
 void ZQ_Rts_Jack::switchBuffers(uint32_t frames) {
-    if (!streaming.load(std::memory_order_acquire) || lost.load(std::memory_order_relaxed)) return;
+    if (!streaming.load(std::memory_order_acquire) || lost.load(std::memory_order_relaxed) || !blockCallback)
+        return;
     const zq_jack::Library& jack = *zq_jack::library();
     const auto fetch = [&](ZQ_Chain& chans) {
         for (ZQ_Chain_Item* item = chans.head.next; item != &chans.tail; item = item->next) {

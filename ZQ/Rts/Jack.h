@@ -25,8 +25,8 @@ public:
         float* block = nullptr;      // the port's whole buffer of the current JACK cycle
     };
 
-    // Creates one driver per JACK server running for this user, the one that clients reach by default
-    // first, and appends them to the class list and the registry. No libjack, no drivers.
+    // Creates one driver per JACK server running for this user and appends each to the class list and
+    // the registry, the driver of the default server first. Without libjack there are none.
     static ZQ_result classInit(void (*block)());
     static void classExit();
 
