@@ -297,10 +297,11 @@ INSTANTIATE_TEST_SUITE_P(Signals, JackServerGone, testing::Values(SIGTERM, SIGKI
                              return std::string(info.param == SIGKILL ? "Killed" : "Terminated");
                          });
 
-// Every server of ours gets a driver: the default one "JACK" first, another "JACK (NAME)".
+// Every server of ours gets a driver: the default one "JACK" first, another "JACK (NAME)". The second
+// server has 20 capture ports, of which the driver takes the first 16.
 TEST(JackDrivers, TwoServersGiveTwoDrivers) {
     JackServer first{JackServer::uniqueName("first"), {}};
-    JackServer second{JackServer::uniqueName("second"), {44100, 128, 4, 2}};
+    JackServer second{JackServer::uniqueName("second"), {44100, 128, 20, 2}};
     ASSERT_TRUE(first.ready()) << first.problem();
     ASSERT_TRUE(second.ready()) << second.problem();
     zq_test::SavedEnvironment environment{"JACK_DEFAULT_SERVER"};
@@ -321,7 +322,7 @@ TEST(JackDrivers, TwoServersGiveTwoDrivers) {
         int inputs;
         int outputs;
     } cases[] = {{firstDriver, " 48.0 kHz, 32 bit, stereo", 256, 2, 4},
-                 {secondDriver, " 44.1 kHz, 32 bit, quadro", 128, 4, 2}};
+                 {secondDriver, " 44.1 kHz, 32 bit, 16 ch", 128, 16, 2}};
     for (const auto& c : cases) {
         ASSERT_EQ(c.driver->init(), ZQ_OK) << c.driver->name;
         auto* mode = static_cast<ZQ_Rts::Mode*>(c.driver->modes.head.next->owner);
