@@ -1,0 +1,375 @@
+#include "ZQ/Rts/Jack.h"
+
+#include <dirent.h>
+#include <errno.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "ZQ/Rts/JackLibrary.h"
+
+namespace {
+
+constexpr const char* kReportSource = "ZQ/Rts/Jack";
+// jackd2 and PipeWire keep their sockets here.
+constexpr const char* kSocketFolder = "/dev/shm";
+
+void (*blockCallback)() = nullptr;
+ZQ_Chain jackDrivers;
+// The driver whose client is open, if any; touched on the user-interface thread only.
+ZQ_Rts_Jack* connectedDriver = nullptr;
+
+// The server that clients reach when they name none.
+std::string defaultServer() {
+    const char* name = std::getenv("JACK_DEFAULT_SERVER");
+    return name != nullptr && name[0] != '\0' ? name : "default";
+}
+
+// A socket left behind by a server that was killed refuses connections; a live one accepts.
+bool socketAnswers(const std::string& path) {
+    sockaddr_un address{};
+    if (path.size() >= sizeof address.sun_path) return false;
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    const int probe = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (probe < 0) return false;
+    const bool answers = connect(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    close(probe);
+    return answers;
+}
+
+// The server of a socket named jack_<server>_<uid>_<n>, when <uid> is ours; empty otherwise.
+// Server names may hold underscores, so the two numbers are taken from the end.
+std::string serverOfSocket(const std::string& name) {
+    if (name.rfind("jack_", 0) != 0) return {};
+    const std::size_t last = name.rfind('_');
+    if (last == std::string::npos || last + 1 == name.size() || last <= 5) return {};
+    const std::size_t uidStart = name.rfind('_', last - 1);
+    if (uidStart == std::string::npos || uidStart < 5) return {};
+    const auto digits = [&](std::size_t from, std::size_t to) {
+        return to > from && std::all_of(name.begin() + from, name.begin() + to,
+                                        [](char c) { return c >= '0' && c <= '9'; });
+    };
+    if (!digits(last + 1, name.size()) || !digits(uidStart + 1, last)) return {};
+    if (std::strtoul(name.c_str() + uidStart + 1, nullptr, 10) != getuid()) return {};
+    return name.substr(5, uidStart - 5);
+}
+
+// The running servers, the default one first and the others in name order.
+std::vector<std::string> runningServers() {
+    std::vector<std::string> servers;
+    DIR* folder = opendir(kSocketFolder);
+    if (folder == nullptr) return servers;
+    while (const dirent* entry = readdir(folder)) {
+        const std::string server = serverOfSocket(entry->d_name);
+        if (server.empty() || std::find(servers.begin(), servers.end(), server) != servers.end()) continue;
+        const std::string path = std::string(kSocketFolder) + "/" + entry->d_name;
+        struct stat info {};
+        if (stat(path.c_str(), &info) != 0 || !S_ISSOCK(info.st_mode) || !socketAnswers(path)) continue;
+        servers.push_back(server);
+    }
+    closedir(folder);
+    const std::string first = defaultServer();
+    std::sort(servers.begin(), servers.end(), [&](const std::string& a, const std::string& b) {
+        if ((a == first) != (b == first)) return a == first;
+        return a < b;
+    });
+    return servers;
+}
+
+std::string statusText(jack_status_t status) {
+    static constexpr struct {
+        int bit;
+        const char* name;
+    } bits[] = {{JackFailure, "JackFailure"},
+                {JackInvalidOption, "JackInvalidOption"},
+                {JackNameNotUnique, "JackNameNotUnique"},
+                {JackServerStarted, "JackServerStarted"},
+                {JackServerFailed, "JackServerFailed"},
+                {JackServerError, "JackServerError"},
+                {JackNoSuchClient, "JackNoSuchClient"},
+                {JackLoadFailure, "JackLoadFailure"},
+                {JackInitFailure, "JackInitFailure"},
+                {JackShmFailure, "JackShmFailure"},
+                {JackVersionError, "JackVersionError"},
+                {JackBackendError, "JackBackendError"},
+                {JackClientZombie, "JackClientZombie"}};
+    std::string text;
+    for (const auto& bit : bits) {
+        if ((status & bit.bit) == 0) continue;
+        if (!text.empty()) text += " | ";
+        text += bit.name;
+    }
+    return text.empty() ? "no status bits" : text;
+}
+
+// A failed JACK call, reported as the framework reports a failed device call: the function's name is
+// the message. `detail` goes to standard error first (libjack's own messages are silenced).
+ZQ_result reportFailure(int line, const char* procedure, const char* function, const char* server,
+                        const std::string& detail) {
+    std::fprintf(stderr, "ZQ_Rts_Jack: %s on server \"%s\" failed: %s\n", function, server, detail.c_str());
+    ZQ_error_func(kReportSource, line, procedure, __DATE__, __TIME__, function);
+    return ZQ_ERROR_AUDIO;
+}
+
+void copyName(char (&to)[64], const char* from) { std::snprintf(to, sizeof to, "%s", from); }
+
+// The physical ports of one direction, at most the driver's channel limit.
+std::vector<std::string> physicalPorts(const zq_jack::Library& jack, jack_client_t* client,
+                                       unsigned long flags) {
+    std::vector<std::string> names;
+    const char** ports = jack.get_ports(client, nullptr, JACK_DEFAULT_AUDIO_TYPE, flags | JackPortIsPhysical);
+    if (ports == nullptr) return names;
+    for (int i = 0; ports[i] != nullptr && i < ZQ_Rts_Jack::kMaxChannels; ++i) names.emplace_back(ports[i]);
+    jack.free(ports);
+    return names;
+}
+
+}  // namespace
+
+struct JackCallbacks {
+    static int process(jack_nframes_t frames, void* driver) {
+        static_cast<ZQ_Rts_Jack*>(driver)->switchBuffers(frames);
+        return 0;
+    }
+    // The next cycle brings its length with it; this only keeps the figure for whoever asks.
+    static int bufferSize(jack_nframes_t frames, void* driver) {
+        static_cast<ZQ_Rts_Jack*>(driver)->announcedBlock.store(static_cast<int32_t>(frames),
+                                                                std::memory_order_relaxed);
+        return 0;
+    }
+    static int xrun(void* driver) {
+        static_cast<ZQ_Rts_Jack*>(driver)->xruns.fetch_add(1, std::memory_order_relaxed);
+        return 0;
+    }
+    // libjack calls this from its own thread once the server is gone, and no process call follows.
+    static void shutdown(jack_status_t, const char*, void* driver) {
+        auto* self = static_cast<ZQ_Rts_Jack*>(driver);
+        self->lost.store(true, std::memory_order_release);
+        self->streaming.store(false, std::memory_order_release);
+    }
+};
+
+ZQ_result ZQ_Rts_Jack::classInit(void (*block)()) {
+    blockCallback = block;
+    if (zq_jack::library() == nullptr) return ZQ_OK;
+    const std::string first = defaultServer();
+    for (const std::string& server : runningServers()) {
+        char displayName[64];
+        if (server == first)
+            copyName(displayName, "JACK");
+        else
+            std::snprintf(displayName, sizeof displayName, "JACK (%s)", server.c_str());
+        auto* driver = new ZQ_Rts_Jack(displayName, server.c_str());
+        jackDrivers.insert(&driver->classItem);
+        ZQ_Rts_instances.insert(&driver->instancesItem);
+    }
+    return ZQ_OK;
+}
+
+void ZQ_Rts_Jack::classExit() {
+    jackDrivers.forEach<ZQ_Rts_Jack>([](ZQ_Rts_Jack* driver) {
+        jackDrivers.remove(&driver->classItem);
+        ZQ_Rts_instances.remove(&driver->instancesItem);
+        delete driver;
+    });
+}
+
+ZQ_Rts_Jack::ZQ_Rts_Jack(const char* displayName, const char* serverToOpen) : ZQ_Rts(displayName) {
+    copyName(server, serverToOpen);
+}
+
+ZQ_Rts_Jack::~ZQ_Rts_Jack() {
+    // A host that skipped free and exit still leaves no client streaming into freed channels.
+    if (current != nullptr) free();
+    closeClient();
+}
+
+ZQ_result ZQ_Rts_Jack::openClient(const char* procedure) {
+    // libjack keeps one server's shared state per process, so a second server's client would see the
+    // first one's engine: one driver at a time holds a client.
+    if (connectedDriver != nullptr && connectedDriver != this)
+        return reportFailure(__LINE__, procedure, "jack_client_open", server,
+                             std::string("this program is joined to JACK server \"") +
+                                 connectedDriver->server +
+                                 "\" already, and libjack joins one server per process");
+    if (client != nullptr) return ZQ_OK;
+    const zq_jack::Library& jack = *zq_jack::library();
+    jack_status_t status{};
+    const char* wanted = program_invocation_short_name[0] != '\0' ? program_invocation_short_name : "zq";
+    client = jack.client_open(wanted, static_cast<jack_options_t>(JackNoStartServer | JackServerName),
+                              &status, server);
+    if (client == nullptr)
+        return reportFailure(__LINE__, procedure, "jack_client_open", server, statusText(status));
+    connectedDriver = this;
+    lost.store(false, std::memory_order_release);
+    ownName = jack.get_client_name(client);
+    return ZQ_OK;
+}
+
+void ZQ_Rts_Jack::closeClient() {
+    streaming.store(false, std::memory_order_release);
+    if (client == nullptr) return;
+    // Closing a client whose server is gone only frees it on our side. Its ports go with it.
+    zq_jack::library()->client_close(client);
+    client = nullptr;
+    active = false;
+    if (connectedDriver == this) connectedDriver = nullptr;
+    const auto forget = [](Chan* chan) { chan->port = nullptr; };
+    inputs.forEach<Chan>(forget);
+    outputs.forEach<Chan>(forget);
+}
+
+ZQ_result ZQ_Rts_Jack::init() {
+    ZQ_result result = ZQ_Rts::init();
+    if (result != ZQ_OK) return result;
+    const zq_jack::Library* jack = zq_jack::library();
+    if (jack == nullptr) return ZQ_ERROR_AUDIO_CANNOT_OPEN;
+    // The client only looks at the server here; streaming opens it again, so that several drivers
+    // can be initialised while one streams.
+    if ((result = openClient("ZQ_Rts_Jack::init")) != ZQ_OK) return result;
+    const int32_t rate = static_cast<int32_t>(jack->get_sample_rate(client));
+    const int32_t block = static_cast<int32_t>(jack->get_buffer_size(client));
+    announcedBlock.store(block, std::memory_order_relaxed);
+    physicalCapture = physicalPorts(*jack, client, JackPortIsOutput);
+    physicalPlayback = physicalPorts(*jack, client, JackPortIsInput);
+    closeClient();
+
+    // A JACK server runs at one rate and one buffer size, so it has exactly one mode.
+    modes.insert(new Mode(rate, 32, block, static_cast<int32_t>(physicalCapture.size())));
+    for (std::size_t i = 0; i < physicalCapture.size(); ++i) {
+        auto* chan = new Chan;
+        copyName(chan->name, physicalCapture[i].c_str());
+        chan->format = kFloatFormat;
+        chan->count = block;
+        chan->index = static_cast<int32_t>(i);
+        inputs.insert(chan);
+    }
+    return ZQ_OK;
+}
+
+ZQ_result ZQ_Rts_Jack::registerPorts() {
+    const zq_jack::Library& jack = *zq_jack::library();
+    ZQ_result result = ZQ_OK;
+    const auto join = [&](Chan* chan, const char* prefix, unsigned long direction) {
+        if (result != ZQ_OK) return;
+        char portName[32];
+        std::snprintf(portName, sizeof portName, "%s_%d", prefix, chan->index + 1);
+        chan->port = jack.port_register(client, portName, JACK_DEFAULT_AUDIO_TYPE, direction, 0);
+        if (chan->port == nullptr)
+            result = reportFailure(__LINE__, "ZQ_Rts_Jack::mode", "jack_port_register", server, portName);
+    };
+    inputs.forEach<Chan>([&](Chan* chan) { join(chan, "in", JackPortIsInput); });
+    for (std::size_t i = 0; i < physicalPlayback.size() && result == ZQ_OK; ++i) {
+        auto* chan = new Chan;
+        copyName(chan->name, physicalPlayback[i].c_str());
+        chan->format = kFloatFormat;
+        chan->count = blockLimit;
+        chan->index = static_cast<int32_t>(i);
+        outputs.insert(chan);
+        join(chan, "out", JackPortIsOutput);
+    }
+    return result;
+}
+
+ZQ_result ZQ_Rts_Jack::connectPorts() {
+    const zq_jack::Library& jack = *zq_jack::library();
+    ZQ_result result = ZQ_OK;
+    // A connection that exists already (made by the user) is not a failure.
+    const auto join = [&](const char* from, const char* to) {
+        if (result != ZQ_OK) return;
+        const int code = jack.connect(client, from, to);
+        if (code != 0 && code != EEXIST)
+            result = reportFailure(__LINE__, "ZQ_Rts_Jack::mode", "jack_connect", server,
+                                   std::string(from) + " -> " + to);
+    };
+    inputs.forEach<Chan>([&](Chan* chan) {
+        join(physicalCapture[static_cast<std::size_t>(chan->index)].c_str(), jack.port_name(chan->port));
+    });
+    outputs.forEach<Chan>([&](Chan* chan) {
+        join(jack.port_name(chan->port), physicalPlayback[static_cast<std::size_t>(chan->index)].c_str());
+    });
+    return result;
+}
+
+ZQ_result ZQ_Rts_Jack::mode(Mode* chosen) {
+    ZQ_result result = ZQ_Rts::mode(chosen);
+    if (result != ZQ_OK) return result;
+    if ((result = openClient("ZQ_Rts_Jack::mode")) != ZQ_OK) return result;
+    const zq_jack::Library& jack = *zq_jack::library();
+    // Every callback is in place before the client is activated, as JACK requires.
+    if (jack.set_process_callback(client, JackCallbacks::process, this) != 0)
+        return reportFailure(__LINE__, "ZQ_Rts_Jack::mode", "jack_set_process_callback", server, "refused");
+    if (jack.set_buffer_size_callback(client, JackCallbacks::bufferSize, this) != 0)
+        return reportFailure(__LINE__, "ZQ_Rts_Jack::mode", "jack_set_buffer_size_callback", server,
+                             "refused");
+    if (jack.set_xrun_callback(client, JackCallbacks::xrun, this) != 0)
+        return reportFailure(__LINE__, "ZQ_Rts_Jack::mode", "jack_set_xrun_callback", server, "refused");
+    jack.on_info_shutdown(client, JackCallbacks::shutdown, this);
+
+    blockLimit = std::max<int32_t>(chosen->block, 1);
+    if ((result = registerPorts()) != ZQ_OK) return result;
+    streaming.store(true, std::memory_order_release);
+    if (jack.activate(client) != 0)
+        return reportFailure(__LINE__, "ZQ_Rts_Jack::mode", "jack_activate", server, "refused");
+    active = true;
+    return connectPorts();
+}
+
+ZQ_result ZQ_Rts_Jack::free() {
+    // Deactivating waits for a cycle in progress, so no block is being prepared once the output
+    // channels go. A server that went away runs no cycle and takes no more calls.
+    streaming.store(false, std::memory_order_release);
+    ZQ_result result = ZQ_OK;
+    if (client != nullptr && active && !isLost() && zq_jack::library()->deactivate(client) != 0)
+        result = reportFailure(__LINE__, "ZQ_Rts_Jack::free", "jack_deactivate", server, "refused");
+    closeClient();
+    ZQ_Rts::free();
+    return result;
+}
+
+ZQ_result ZQ_Rts_Jack::exit() {
+    closeClient();
+    const ZQ_result result = ZQ_Rts::exit();
+    ownName.clear();
+    physicalCapture.clear();
+    physicalPlayback.clear();
+    return result;
+}
+
+void ZQ_Rts_Jack::switchBuffers(uint32_t frames) {
+    if (!streaming.load(std::memory_order_acquire) || lost.load(std::memory_order_relaxed) || !blockCallback)
+        return;
+    const zq_jack::Library& jack = *zq_jack::library();
+    const auto fetch = [&](ZQ_Chain& chans) {
+        for (ZQ_Chain_Item* item = chans.head.next; item != &chans.tail; item = item->next) {
+            auto* chan = static_cast<Chan*>(item->owner);
+            chan->block = static_cast<float*>(jack.port_get_buffer(chan->port, frames));
+        }
+    };
+    fetch(inputs);
+    fetch(outputs);
+    const auto point = [](ZQ_Chain& chans, uint32_t offset, int32_t length) {
+        for (ZQ_Chain_Item* item = chans.head.next; item != &chans.tail; item = item->next) {
+            auto* chan = static_cast<Chan*>(item->owner);
+            chan->data = reinterpret_cast<uint8_t*>(chan->block + offset);
+            chan->count = length;
+        }
+    };
+    // Every piece tells its length through each channel's count, so source and destination of a
+    // conversion always agree, whatever size the server runs at.
+    for (uint32_t offset = 0; offset < frames;) {
+        const int32_t length =
+            static_cast<int32_t>(std::min<uint32_t>(frames - offset, static_cast<uint32_t>(blockLimit)));
+        point(inputs, offset, length);
+        point(outputs, offset, length);
+        blockCallback();
+        offset += static_cast<uint32_t>(length);
+    }
+}
