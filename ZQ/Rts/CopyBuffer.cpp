@@ -1,0 +1,185 @@
+// Sample conversion between channel formats. The format words are decoded once per call; each pair of
+// sample kinds then runs a loop of its own, with contiguous channels apart so that the compiler can
+// vectorise them.
+#include <atomic>
+#include <cstring>
+
+#include "ZQ/Rts/Rts.h"
+#include "ZQ/Rts/SampleConversion.h"
+
+namespace {
+
+// Set by the first call with channels of different counts; from then on every call is refused.
+std::atomic<bool> refusing{false};
+
+enum class Kind { Int8, Int16, Int24, Int32, Float32, Float64 };
+
+struct Layout {
+    Kind kind;
+    int shift;  // 32 - significant bits: moves an integer sample to and from its left-justified form
+    int stride;
+};
+
+constexpr uint32_t kFloatFlag = 0xFF000000u;
+
+bool decode(uint32_t format, Layout& layout) {
+    const int stride = static_cast<int>(format & 0xFF);
+    const int significant = static_cast<int>((format >> 8) & 0xFF);
+    const int spare = static_cast<int>((format >> 16) & 0xFF);
+    if (format & kFloatFlag) {
+        layout = {significant + spare == 64 ? Kind::Float64 : Kind::Float32, 0, stride};
+        return true;
+    }
+    const int containerBits = significant + spare;
+    if (significant < 1 || containerBits % 8 != 0 || containerBits < 8 || containerBits > 32) return false;
+    static constexpr Kind byBytes[] = {Kind::Int8, Kind::Int16, Kind::Int24, Kind::Int32};
+    layout = {byBytes[containerBits / 8 - 1], 32 - significant, stride};
+    return true;
+}
+
+constexpr bool isFloat(Kind kind) { return kind == Kind::Float32 || kind == Kind::Float64; }
+
+template <Kind kind>
+constexpr int containerBytes() {
+    return kind == Kind::Int8      ? 1
+           : kind == Kind::Int16   ? 2
+           : kind == Kind::Int24   ? 3
+           : kind == Kind::Float64 ? 8
+                                   : 4;
+}
+
+// The container as a 32-bit integer; sign extension of the short forms is shifted out later anyway.
+template <Kind kind>
+int32_t readContainer(const uint8_t* p) {
+    if constexpr (kind == Kind::Int8) {
+        return static_cast<int8_t>(*p);
+    } else if constexpr (kind == Kind::Int16) {
+        int16_t sample;
+        std::memcpy(&sample, p, sizeof sample);
+        return sample;
+    } else if constexpr (kind == Kind::Int24) {
+        return static_cast<int32_t>(p[0] | (p[1] << 8) | (static_cast<uint32_t>(p[2]) << 16));
+    } else {
+        int32_t sample;
+        std::memcpy(&sample, p, sizeof sample);
+        return sample;
+    }
+}
+
+template <Kind kind>
+void writeContainer(uint8_t* p, int32_t sample) {
+    if constexpr (kind == Kind::Int8) {
+        *p = static_cast<uint8_t>(sample);
+    } else if constexpr (kind == Kind::Int16) {
+        const auto narrow = static_cast<int16_t>(sample);
+        std::memcpy(p, &narrow, sizeof narrow);
+    } else if constexpr (kind == Kind::Int24) {
+        p[0] = static_cast<uint8_t>(sample);
+        p[1] = static_cast<uint8_t>(sample >> 8);
+        p[2] = static_cast<uint8_t>(sample >> 16);
+    } else {
+        std::memcpy(p, &sample, sizeof sample);
+    }
+}
+
+template <Kind kind>
+double readFloat(const uint8_t* p) {
+    if constexpr (kind == Kind::Float32) {
+        float sample;
+        std::memcpy(&sample, p, sizeof sample);
+        return sample;
+    } else {
+        double sample;
+        std::memcpy(&sample, p, sizeof sample);
+        return sample;
+    }
+}
+
+template <Kind kind>
+void writeFloat(uint8_t* p, double x) {
+    if constexpr (kind == Kind::Float32) {
+        const auto narrow = static_cast<float>(x);
+        std::memcpy(p, &narrow, sizeof narrow);
+    } else {
+        std::memcpy(p, &x, sizeof x);
+    }
+}
+
+// Strides of zero stand for "one container": the contiguous loops know them at compile time.
+template <Kind from, Kind to, bool contiguous>
+void convert(uint8_t* d, const uint8_t* s, int32_t n, const Layout& dst, const Layout& src) {
+    const int sourceStride = contiguous ? containerBytes<from>() : src.stride;
+    const int destinationStride = contiguous ? containerBytes<to>() : dst.stride;
+    const int sourceShift = src.shift;
+    const int destinationShift = dst.shift;
+    for (int32_t i = 0; i < n; ++i, s += sourceStride, d += destinationStride) {
+        if constexpr (!isFloat(from)) {
+            const int32_t v =
+                static_cast<int32_t>(static_cast<uint32_t>(readContainer<from>(s)) << sourceShift);
+            if constexpr (to == Kind::Float32)
+                writeFloat<to>(d, zq_rts::floatFromLeftJustified(v));
+            else if constexpr (to == Kind::Float64)
+                writeFloat<to>(d, zq_rts::doubleFromLeftJustified(v));
+            else
+                writeContainer<to>(d, v >> destinationShift);
+        } else {
+            const double x = zq_rts::clip(readFloat<from>(s));
+            if constexpr (isFloat(to))
+                writeFloat<to>(d, x);
+            else
+                writeContainer<to>(d, zq_rts::leftJustifiedFromClipped(x) >> destinationShift);
+        }
+    }
+}
+
+template <Kind from, Kind to>
+void convertPair(uint8_t* d, const uint8_t* s, int32_t n, const Layout& dst, const Layout& src) {
+    if (src.stride == containerBytes<from>() && dst.stride == containerBytes<to>())
+        convert<from, to, true>(d, s, n, dst, src);
+    else
+        convert<from, to, false>(d, s, n, dst, src);
+}
+
+using PairLoop = void (*)(uint8_t*, const uint8_t*, int32_t, const Layout&, const Layout&);
+
+template <Kind from>
+constexpr PairLoop loopFrom(Kind to) {
+    switch (to) {
+        case Kind::Int8: return convertPair<from, Kind::Int8>;
+        case Kind::Int16: return convertPair<from, Kind::Int16>;
+        case Kind::Int24: return convertPair<from, Kind::Int24>;
+        case Kind::Int32: return convertPair<from, Kind::Int32>;
+        case Kind::Float32: return convertPair<from, Kind::Float32>;
+        case Kind::Float64: return convertPair<from, Kind::Float64>;
+    }
+    return nullptr;
+}
+
+PairLoop loopFor(Kind from, Kind to) {
+    switch (from) {
+        case Kind::Int8: return loopFrom<Kind::Int8>(to);
+        case Kind::Int16: return loopFrom<Kind::Int16>(to);
+        case Kind::Int24: return loopFrom<Kind::Int24>(to);
+        case Kind::Int32: return loopFrom<Kind::Int32>(to);
+        case Kind::Float32: return loopFrom<Kind::Float32>(to);
+        case Kind::Float64: return loopFrom<Kind::Float64>(to);
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+ZQ_result ZQ_Rts::copyBuffer(Chan* destination, const Chan* source) {
+    if (refusing.load(std::memory_order_relaxed)) return nullptr;
+    if (source->count != destination->count) {
+        refusing.store(true, std::memory_order_relaxed);
+        return nullptr;
+    }
+    Layout dst, src;
+    if (!decode(destination->format, dst) || !decode(source->format, src)) return nullptr;
+    const int32_t n = source->count;
+    if (n <= 0) return ZQ_OK;
+    if (!destination->data || !source->data) return nullptr;
+    loopFor(src.kind, dst.kind)(destination->data, source->data, n, dst, src);
+    return ZQ_OK;
+}
