@@ -31,7 +31,7 @@ struct HostRecord {
     std::atomic<int> wrongLengths{0};  // blocks whose channels did not carry the mode's block length
     std::atomic<int> unpointed{0};     // blocks with a channel whose data was null
     std::atomic<pthread_t> audioThread{};
-    std::atomic<bool> stall{false};  // the callback sleeps a little while this is set
+    std::atomic<bool> stall{false};  // the next block sleeps for 150 ms, longer than the buffer lasts
 };
 inline HostRecord host;
 
@@ -40,6 +40,7 @@ inline void copyInputsToOutputs() {
     ZQ_Rts* driver = host.selected.load();
     if (!driver || !driver->current) return;
     host.audioThread.store(pthread_self());
+    if (host.stall.exchange(false)) std::this_thread::sleep_for(std::chrono::milliseconds(150));
     ZQ_Rts::Chan* in[2] = {};
     int inCount = 0;
     bool wrong = false, unpointed = false;
@@ -94,7 +95,14 @@ public:
             // Its capture file does not exist, so the PCM cannot open.
             << "pcm.unopenable { type asym playback.pcm \"qorv_playback\" capture.pcm { type file slave.pcm "
                "\"null\" file \"/dev/null\" infile \""
-            << d << "/missing.raw\" format \"raw\" } }\n";
+            << d
+            << "/missing.raw\" format \"raw\" } }\n"
+            // A JACK server's ports, which take float samples only, and a plug that converts for them.
+            // The server (see AlsaPacedTest.cpp) paces both in real time.
+            << "pcm.jackraw { type jack playback_ports { 0 system:playback_1 1 system:playback_2 "
+               "2 system:playback_3 3 system:playback_4 } capture_ports { 0 system:capture_1 1 "
+               "system:capture_2 } }\n"
+            << "pcm.paced { type plug slave.pcm \"jackraw\" }\n";
     }
     ~ConfigFolder() {
         std::error_code ignored;
@@ -127,6 +135,7 @@ protected:
     }
     void TearDown() override {
         host.selected = nullptr;
+        if (!driver) return;
         if (driver->current) {
             EXPECT_EQ(driver->free(), ZQ_OK);
         }
