@@ -1,8 +1,8 @@
 // Sample conversion between channel formats. The format words are decoded once per call; each pair of
-// sample kinds then runs a loop of its own, with contiguous channels apart so that the compiler can
-// vectorise them.
+// sample kinds then runs a loop of its own.
 #include <atomic>
 #include <cstring>
+#include <type_traits>
 
 #include "ZQ/Rts/Rts.h"
 #include "ZQ/Rts/SampleConversion.h"
@@ -95,46 +95,81 @@ double readFloat(const uint8_t* p) {
     }
 }
 
-template <Kind kind>
-void writeFloat(uint8_t* p, double x) {
+template <Kind kind, class Value>
+void writeFloat(uint8_t* p, Value x) {
     if constexpr (kind == Kind::Float32) {
         const auto narrow = static_cast<float>(x);
         std::memcpy(p, &narrow, sizeof narrow);
     } else {
-        std::memcpy(p, &x, sizeof x);
+        const auto wide = static_cast<double>(x);
+        std::memcpy(p, &wide, sizeof wide);
     }
 }
 
-// Strides of zero stand for "one container": the contiguous loops know them at compile time.
-template <Kind from, Kind to, bool contiguous>
+// One loop per pair of kinds. Channels whose samples lie one after another, without spare bits (the
+// formats the back ends hand over every block) get compile-time strides and shifts, and indexed
+// access, so that the compiler vectorises them.
+template <Kind from, Kind to, bool plain>
 void convert(uint8_t* d, const uint8_t* s, int32_t n, const Layout& dst, const Layout& src) {
-    const int sourceStride = contiguous ? containerBytes<from>() : src.stride;
-    const int destinationStride = contiguous ? containerBytes<to>() : dst.stride;
-    const int sourceShift = src.shift;
-    const int destinationShift = dst.shift;
-    for (int32_t i = 0; i < n; ++i, s += sourceStride, d += destinationStride) {
+    constexpr int sourceBytes = containerBytes<from>();
+    constexpr int destinationBytes = containerBytes<to>();
+    const int sourceStride = plain ? sourceBytes : src.stride;
+    const int destinationStride = plain ? destinationBytes : dst.stride;
+    const int sourceShift = plain ? 32 - 8 * (isFloat(from) ? 4 : sourceBytes) : src.shift;
+    const int destinationShift = plain ? 32 - 8 * (isFloat(to) ? 4 : destinationBytes) : dst.shift;
+    if constexpr (plain && isFloat(from)) {
+        // Clipping and converting in one loop defeats the vectoriser, so they run as two loops over
+        // a short stretch on the stack. A float clips exactly as its widened double would.
+        using Staged = std::conditional_t<from == Kind::Float32, float, double>;
+        constexpr int32_t kStretch = 64;
+        for (int32_t base = 0; base < n; base += kStretch) {
+            const int32_t m = n - base < kStretch ? n - base : kStretch;
+            Staged staged[kStretch];
+            for (int32_t i = 0; i < m; ++i) {
+                Staged sample;
+                std::memcpy(&sample, s + static_cast<ptrdiff_t>(base + i) * sourceBytes, sizeof sample);
+                staged[i] = zq_rts::clip(sample);
+            }
+            uint8_t* out = d + static_cast<ptrdiff_t>(base) * destinationBytes;
+            for (int32_t i = 0; i < m; ++i, out += destinationBytes) {
+                if constexpr (isFloat(to))
+                    writeFloat<to>(out, staged[i]);
+                else
+                    writeContainer<to>(out, zq_rts::leftJustifiedFromClipped(staged[i]) >> destinationShift);
+            }
+        }
+        return;
+    }
+    for (int32_t i = 0; i < n; ++i) {
+        const uint8_t* in = s + static_cast<ptrdiff_t>(i) * sourceStride;
+        uint8_t* out = d + static_cast<ptrdiff_t>(i) * destinationStride;
         if constexpr (!isFloat(from)) {
             const int32_t v =
-                static_cast<int32_t>(static_cast<uint32_t>(readContainer<from>(s)) << sourceShift);
-            if constexpr (to == Kind::Float32)
-                writeFloat<to>(d, zq_rts::floatFromLeftJustified(v));
+                static_cast<int32_t>(static_cast<uint32_t>(readContainer<from>(in)) << sourceShift);
+            if constexpr (to == Kind::Float32 && containerBytes<from>() <= 3)
+                writeFloat<to>(out, zq_rts::floatFromNarrowLeftJustified(v));
+            else if constexpr (to == Kind::Float32)
+                writeFloat<to>(out, zq_rts::floatFromLeftJustified(v));
             else if constexpr (to == Kind::Float64)
-                writeFloat<to>(d, zq_rts::doubleFromLeftJustified(v));
+                writeFloat<to>(out, zq_rts::doubleFromLeftJustified(v));
             else
-                writeContainer<to>(d, v >> destinationShift);
+                writeContainer<to>(out, v >> destinationShift);
         } else {
-            const double x = zq_rts::clip(readFloat<from>(s));
+            const double x = zq_rts::clip(readFloat<from>(in));
             if constexpr (isFloat(to))
-                writeFloat<to>(d, x);
+                writeFloat<to>(out, x);
             else
-                writeContainer<to>(d, zq_rts::leftJustifiedFromClipped(x) >> destinationShift);
+                writeContainer<to>(out, zq_rts::leftJustifiedFromClipped(x) >> destinationShift);
         }
     }
 }
 
 template <Kind from, Kind to>
 void convertPair(uint8_t* d, const uint8_t* s, int32_t n, const Layout& dst, const Layout& src) {
-    if (src.stride == containerBytes<from>() && dst.stride == containerBytes<to>())
+    const bool plain = src.stride == containerBytes<from>() && dst.stride == containerBytes<to>() &&
+                       src.shift == (isFloat(from) ? 0 : 32 - 8 * containerBytes<from>()) &&
+                       dst.shift == (isFloat(to) ? 0 : 32 - 8 * containerBytes<to>());
+    if (plain)
         convert<from, to, true>(d, s, n, dst, src);
     else
         convert<from, to, false>(d, s, n, dst, src);

@@ -14,6 +14,11 @@ inline double clip(double x) {
     return -1.0 < x ? x : -1.0;
 }
 
+inline float clip(float x) {
+    x = 1.0f < x ? 1.0f : x;
+    return -1.0f < x ? x : -1.0f;
+}
+
 // The float nearest to v / 2147483647, without extended precision. That quotient is v * 2^-31 moved
 // away from zero by less than one unit of v, and float rounding boundaries of words this wide are
 // integers, so the nearest float is v rounded to 24 bits with ties away from zero (v itself when it
@@ -23,6 +28,11 @@ inline float floatFromLeftJustified(int32_t v) {
     constexpr double kScale = (1.0 + 0x1p-32) * 0x1p-31;
     return static_cast<float>(static_cast<double>(v) * kScale);
 }
+
+// The same float for words of at most 24 significant bits (from containers of 1 to 3 bytes): the
+// word is a float as it stands, and the shift away from zero is far below half a step, so the
+// nearest float is the word scaled by 2^-31, all in single precision.
+inline float floatFromNarrowLeftJustified(int32_t v) { return static_cast<float>(v) * 0x1p-31f; }
 
 // The double for a 64-bit float channel: the quotient in extended precision, rounded once, clipped.
 inline double doubleFromLeftJustified(int32_t v) {

@@ -2,8 +2,10 @@
 // kind of destination, and large random sets of 32-bit words and float bit patterns.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <random>
+#include <string>
 
 #include "ZQ/Rts/Rts.h"
 #include "tests/rts/ReferenceConversion.h"
@@ -15,6 +17,12 @@ using rts_test::TestChannel;
 const uint32_t kEveryFormat[] = {0x801,    0x1002,  0x1803,    0x2004,   0x81804,
                                  0x101004, 0xE1204, 0x1002004, 0x1004008};
 
+std::string formatPair(const TestChannel& source, uint32_t to) {
+    char text[64];
+    std::snprintf(text, sizeof text, "format 0x%X to 0x%X", source.chan.format, to);
+    return text;
+}
+
 // Both results for the same source, compared byte for byte; on a difference names the first sample.
 testing::AssertionResult matchesReference(const TestChannel& source, uint32_t to) {
     TestChannel fast(to, source.chan.count), slow(to, source.chan.count);
@@ -25,8 +33,8 @@ testing::AssertionResult matchesReference(const TestChannel& source, uint32_t to
     const int stride = TestChannel::strideOf(to);
     for (size_t b = 0; b < fast.bytes.size(); ++b)
         if (fast.bytes[b] != slow.bytes[b])
-            return testing::AssertionFailure() << "sample " << b / stride << " differs (format 0x" << std::hex
-                                               << source.chan.format << " to 0x" << to << ")";
+            return testing::AssertionFailure()
+                   << "sample " << b / stride << " differs, " << formatPair(source, to);
     return testing::AssertionFailure();
 }
 
