@@ -86,7 +86,7 @@ int configure(snd_pcm_t* pcm, const char* pcmName, snd_pcm_stream_t direction, c
     if (!refused && (err = snd_pcm_hw_params_set_rate(pcm, params, static_cast<unsigned>(m.rate), 0)) < 0)
         refused = "the rate";
     if (!refused && (err = snd_pcm_hw_params_set_period_size(pcm, params, period, 0)) < 0)
-        refused = "a period of rate / 100 frames";
+        refused = "a period of a hundredth of the rate";
     if (!refused && (err = snd_pcm_hw_params_set_periods(pcm, params, periodsPerBuffer, 0)) < 0)
         refused = "8 periods per buffer";
     if (!refused && (err = snd_pcm_hw_params(pcm, params)) < 0) refused = "the hardware parameters";
@@ -104,7 +104,7 @@ int configure(snd_pcm_t* pcm, const char* pcmName, snd_pcm_stream_t direction, c
             refused = "the software parameters";
     }
     if (refused)
-        std::fprintf(stderr, "ALSA: PCM \"%s\" refuses %s for %s (%s): %s\n", pcmName, refused,
+        std::fprintf(stderr, "ALSA: PCM \"%s\" refuses %s for %s in the mode \"%s\": %s\n", pcmName, refused,
                      directionName(direction), m.name, snd_strerror(err));
     return err;
 }

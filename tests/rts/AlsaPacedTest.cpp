@@ -39,13 +39,13 @@ int waitExit(pid_t pid) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-// A dummy JACK server with 2 capture and 4 playback ports at 48 kHz in blocks of 160 frames, so that a
-// period of 480 frames is three of its blocks. Servers that start at the same moment can trip over
+// A dummy JACK server with 2 capture and 4 playback ports at 48 kHz in blocks of `frames` (160: a
+// period of 480 frames is three of its blocks). Servers that start at the same moment can trip over
 // each other's shared memory, and one of them quits; our own starts queue on a lock file, and a server
 // that did not come up is started again.
 class JackServer {
 public:
-    JackServer() {
+    explicit JackServer(int frames) {
         setenv("JACK_NO_START_SERVER", "1", 1);
         const int lock = open("/tmp/qorv-alsa-jackd.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0666);
         if (lock >= 0) flock(lock, LOCK_EX);
@@ -54,8 +54,8 @@ public:
                 std::this_thread::sleep_for(std::chrono::milliseconds(100 + 50 * (getpid() % 7)));
             // A name of its own for each try, so that nothing a failed one left behind is in the way.
             name = "qorv-alsa-" + std::to_string(getpid()) + "-" + std::to_string(attempt);
-            pid = spawn({"jackd", "--no-realtime", "-n", name, "-d", "dummy", "-r", "48000", "-p", "160",
-                         "-C", "2", "-P", "4"});
+            pid = spawn({"jackd", "--no-realtime", "-n", name, "-d", "dummy", "-r", "48000", "-p",
+                         std::to_string(frames), "-C", "2", "-P", "4"});
             if (pid <= 0) break;
             const pid_t waiter = spawn({"jack_wait", "-s", name, "-w", "-t", "5"});
             ready = waiter > 0 && waitExit(waiter) == 0 && waitpid(pid, nullptr, WNOHANG) == 0;
@@ -89,7 +89,7 @@ public:
 
 class AlsaPaced : public AlsaDriver {
 protected:
-    static void SetUpTestSuite() { server = new JackServer; }
+    static void SetUpTestSuite() { server = new JackServer(160); }
     static void TearDownTestSuite() {
         delete server;
         server = nullptr;
@@ -146,6 +146,30 @@ TEST_F(AlsaPaced, FreeReturnsWithinEightPeriodsAndATenthOfASecond) {
     const auto start = std::chrono::steady_clock::now();
     ASSERT_EQ(driver->free(), ZQ_OK);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(8 * 10 + 100 + 100));
+}
+
+// A server whose blocks of 256 frames no period of 480 frames can follow.
+class AlsaPacedMisfit : public AlsaPaced {
+protected:
+    static void SetUpTestSuite() { server = new JackServer(256); }
+};
+
+// The mode fails with one line saying what the PCM refused; nothing stays open and free has nothing to
+// stop.
+TEST_F(AlsaPacedMisfit, ModeWhosePeriodThePcmRefusesFailsWithOneLine) {
+    ASSERT_EQ(driver->init(), ZQ_OK);
+    ZQ_Rts::Mode* m = findMode(48000, 16, 2);
+    ASSERT_NE(m, nullptr);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(driver->mode(m), ZQ_ERROR_AUDIO);
+    EXPECT_EQ(
+        testing::internal::GetCapturedStderr(),
+        "ALSA: PCM \"paced\" refuses a period of a hundredth of the rate for capture in the mode \" 48.0 "
+        "kHz, 16 bit, stereo\": Invalid argument\n");
+    EXPECT_EQ(driver->current, m);
+    EXPECT_EQ(driver->outputs.count, 0);
+    EXPECT_EQ(host.blocks.load(), 0);
+    EXPECT_EQ(driver->free(), ZQ_OK);
 }
 
 }  // namespace
