@@ -11,7 +11,7 @@ packages=(
   fonts-wine                      # Tahoma, the face the editor's captions are sized for
   libx11-dev libxtst-dev xvfb     # the frame window, and its tests in a private X server
   libsndfile1-dev                 # the stand-alone program's sound files
-  libasound2-dev alsa-utils libasound2-plugins jackd2  # the ALSA back end; its tests' PCMs and pacing server
+  libasound2-dev alsa-utils libasound2-plugins jackd2 strace  # the ALSA back end; its tests' PCMs, pacing server and call log
   clang-16 libclang-rt-16-dev llvm-16  # the fuzz targets: libFuzzer, and the symbolizer for its reports
 )
 
