@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "tests/support/Environment.h"
 #include "tests/support/Program.h"
 
 namespace alsa_test {
@@ -19,6 +20,10 @@ TEST(AlsaAudioThread, MakesOnlyTheDevicesOwnSystemCallsWhileStreaming) {
     char folder[] = "/tmp/qorv-alsa-strace-XXXXXX";
     ASSERT_NE(mkdtemp(folder), nullptr);
     const std::string log = std::string(folder) + "/calls";
+    // LeakSanitizer cannot work under ptrace; the driver's leaks are looked for by the other tests.
+    zq_test::SavedEnvironment environment{"ASAN_OPTIONS"};
+    const char* asan = getenv("ASAN_OPTIONS");
+    setenv("ASAN_OPTIONS", (std::string(asan ? asan : "") + ":detect_leaks=0").c_str(), 1);
     const zq_test::ProgramRun run =
         zq_test::runProgram("/usr/bin/strace", {"-f", "-qq", "-o", log, ALSA_MARKED_STREAM});
     std::istringstream calls(zq_test::slurp(log));
