@@ -102,7 +102,9 @@ public:
             << "pcm.jackraw { type jack playback_ports { 0 system:playback_1 1 system:playback_2 "
                "2 system:playback_3 3 system:playback_4 } capture_ports { 0 system:capture_1 1 "
                "system:capture_2 } }\n"
-            << "pcm.paced { type plug slave.pcm \"jackraw\" }\n";
+            << "pcm.paced { type plug slave.pcm \"jackraw\" }\n"
+            // Capture as fast as the file goes, playback at the server's pace: the playback buffer fills.
+            << "pcm.fastCapture { type asym capture.pcm \"qorv_capture\" playback.pcm \"paced\" }\n";
     }
     ~ConfigFolder() {
         std::error_code ignored;

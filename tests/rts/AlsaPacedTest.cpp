@@ -139,6 +139,20 @@ TEST_F(AlsaPaced, StalledCallbackCausesXrunsThatAreRecoveredAndCounted) {
     ASSERT_EQ(driver->free(), ZQ_OK);
 }
 
+// Blocks that arrive while the playback buffer is full are dropped and counted; streaming goes on and
+// playback never runs dry.
+TEST_F(AlsaPaced, DropsBlocksWhileThePlaybackBufferIsFull) {
+    writeInput(16, 480 * 200);
+    setenv("ZQ_ALSA_PCM", "fastCapture", 1);
+    ASSERT_EQ(driver->init(), ZQ_OK);
+    ASSERT_EQ(driver->mode(findMode(48000, 16, 2)), ZQ_OK);
+    ASSERT_TRUE(waitFor([&] { return driver->droppedBlocks() >= 20; }));
+    const int blocks = host.blocks.load();
+    ASSERT_TRUE(waitFor([&] { return host.blocks.load() >= blocks + 20; }));
+    EXPECT_EQ(driver->xruns(), 0u);
+    ASSERT_EQ(driver->free(), ZQ_OK);
+}
+
 TEST_F(AlsaPaced, FreeReturnsWithinEightPeriodsAndATenthOfASecond) {
     ASSERT_EQ(driver->init(), ZQ_OK);
     ASSERT_EQ(driver->mode(findMode(48000, 16, 4)), ZQ_OK);
