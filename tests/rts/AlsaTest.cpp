@@ -1,10 +1,13 @@
 // The ALSA driver against PCMs of the test's own configuration (see AlsaFixture.h).
 #include <dirent.h>
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <sched.h>
 
 #include <chrono>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "AlsaFixture.h"
 
@@ -149,6 +152,26 @@ TEST_F(AlsaDriver, StreamsAgainAfterFree) {
         EXPECT_EQ(driver->outputs.count, 0);
     }
     EXPECT_EQ(host.wrongLengths.load(), 0);
+}
+
+// The audio thread runs with real-time priority where the system grants it to this process, and streams
+// all the same where it does not.
+TEST_F(AlsaDriver, AudioThreadAsksForRealTimeScheduling) {
+    bool granted = false;
+    std::thread([&] {
+        sched_param priority{};
+        priority.sched_priority = sched_get_priority_min(SCHED_FIFO);
+        granted = pthread_setschedparam(pthread_self(), SCHED_FIFO, &priority) == 0;
+    }).join();
+    writeInput(16, 480 * 200);
+    ASSERT_EQ(driver->init(), ZQ_OK);
+    ASSERT_EQ(driver->mode(findMode(48000, 16, 2)), ZQ_OK);
+    ASSERT_TRUE(waitFor([] { return host.blocks.load() >= 5; }));
+    int policy = -1;
+    sched_param priority{};
+    ASSERT_EQ(pthread_getschedparam(host.audioThread.load(), &policy, &priority), 0);
+    EXPECT_EQ(policy, granted ? SCHED_FIFO : SCHED_OTHER);
+    ASSERT_EQ(driver->free(), ZQ_OK);
 }
 
 // A PCM that cannot be opened when the mode is set fails it with one line naming the PCM and the reason;
