@@ -1,9 +1,13 @@
 // A helper that AlsaSystemCallsTest.cpp runs under strace: the ALSA driver streams 24-bit samples to
 // four channels on the test configuration's "duplex" PCM, and the block callback marks blocks 10 and 60
-// with a call of getppid, which nothing else on the audio thread makes. Exits with 0 when both marks
-// were made and free succeeded.
+// with a call of getppid, which nothing else on the audio thread makes. Writes the audio thread's
+// scheduling policy ("fifo" or "other") and exits with 0 when both marks were made and free succeeded.
+#include <pthread.h>
+#include <sched.h>
 #include <sys/syscall.h>
 #include <unistd.h>
+
+#include <cstdio>
 
 #include "AlsaFixture.h"
 
@@ -36,6 +40,10 @@ int stream() {
         });
     if (!chosen || driver->mode(chosen) != ZQ_OK) return 3;
     const bool bothMarks = alsa_test::waitFor([] { return marked.load() >= 2; }, std::chrono::seconds(30));
+    int policy = -1;
+    sched_param priority{};
+    pthread_getschedparam(alsa_test::host.audioThread.load(), &policy, &priority);
+    std::printf("%s\n", policy == SCHED_FIFO ? "fifo" : "other");
     const bool freed = driver->free() == ZQ_OK;
     alsa_test::host.selected = nullptr;
     driver->exit();

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "AlsaFixture.h"
+#include "tests/support/Program.h"
 
 namespace alsa_test {
 namespace {
@@ -172,6 +173,17 @@ TEST_F(AlsaDriver, AudioThreadAsksForRealTimeScheduling) {
     ASSERT_EQ(pthread_getschedparam(host.audioThread.load(), &policy, &priority), 0);
     EXPECT_EQ(policy, granted ? SCHED_FIFO : SCHED_OTHER);
     ASSERT_EQ(driver->free(), ZQ_OK);
+}
+
+// Without the right to real-time scheduling (no CAP_SYS_NICE, no real-time priority limit) the thread
+// streams at normal priority, and nothing is said about it.
+TEST(AlsaAudioThread, StreamsQuietlyWithoutRealTimeScheduling) {
+    const zq_test::ProgramRun run =
+        zq_test::runProgram("/usr/bin/setpriv", {"--bounding-set", "-sys_nice", "--inh-caps", "-sys_nice",
+                                                 "/usr/bin/prlimit", "--rtprio=0", ALSA_MARKED_STREAM});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out, "other\n");
+    EXPECT_EQ(run.errors, "");
 }
 
 // A PCM that cannot be opened when the mode is set fails it with one line naming the PCM and the reason;
