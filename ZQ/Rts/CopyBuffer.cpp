@@ -4,6 +4,10 @@
 #include <cstring>
 #include <type_traits>
 
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
+
 #include "ZQ/Rts/Rts.h"
 #include "ZQ/Rts/SampleConversion.h"
 
@@ -106,6 +110,27 @@ void writeFloat(uint8_t* p, Value x) {
     }
 }
 
+// Clips a run of floats. The compiler keeps the comparisons of the portable form apart (it must keep
+// a NaN's way through them), so on x86 the processor's min and max do it four at a time: min(1, x)
+// passes a NaN on, and max(x, -1) turns it into -1, exactly as the portable form does.
+void clipFloats(uint8_t* d, const uint8_t* s, int32_t n) {
+    int32_t i = 0;
+#if defined(__SSE__)
+    const __m128 one = _mm_set1_ps(1.0f), minusOne = _mm_set1_ps(-1.0f);
+    for (; i + 4 <= n; i += 4) {
+        const __m128 x = _mm_loadu_ps(reinterpret_cast<const float*>(s + static_cast<ptrdiff_t>(i) * 4));
+        _mm_storeu_ps(reinterpret_cast<float*>(d + static_cast<ptrdiff_t>(i) * 4),
+                      _mm_max_ps(_mm_min_ps(one, x), minusOne));
+    }
+#endif
+    for (; i < n; ++i) {
+        float sample;
+        std::memcpy(&sample, s + static_cast<ptrdiff_t>(i) * 4, sizeof sample);
+        sample = zq_rts::clip(sample);
+        std::memcpy(d + static_cast<ptrdiff_t>(i) * 4, &sample, sizeof sample);
+    }
+}
+
 // One loop per pair of kinds. Channels whose samples lie one after another, without spare bits (the
 // formats the back ends hand over every block) get compile-time strides and shifts, and indexed
 // access, so that the compiler vectorises them.
@@ -117,7 +142,10 @@ void convert(uint8_t* d, const uint8_t* s, int32_t n, const Layout& dst, const L
     const int destinationStride = plain ? destinationBytes : dst.stride;
     const int sourceShift = plain ? 32 - 8 * (isFloat(from) ? 4 : sourceBytes) : src.shift;
     const int destinationShift = plain ? 32 - 8 * (isFloat(to) ? 4 : destinationBytes) : dst.shift;
-    if constexpr (plain && isFloat(from)) {
+    if constexpr (plain && from == Kind::Float32 && to == Kind::Float32) {
+        clipFloats(d, s, n);
+        return;
+    } else if constexpr (plain && isFloat(from)) {
         // Clipping and converting in one loop defeats the vectoriser, so they run as two loops over
         // a short stretch on the stack. A float clips exactly as its widened double would.
         using Staged = std::conditional_t<from == Kind::Float32, float, double>;
@@ -125,10 +153,15 @@ void convert(uint8_t* d, const uint8_t* s, int32_t n, const Layout& dst, const L
         for (int32_t base = 0; base < n; base += kStretch) {
             const int32_t m = n - base < kStretch ? n - base : kStretch;
             Staged staged[kStretch];
-            for (int32_t i = 0; i < m; ++i) {
-                Staged sample;
-                std::memcpy(&sample, s + static_cast<ptrdiff_t>(base + i) * sourceBytes, sizeof sample);
-                staged[i] = zq_rts::clip(sample);
+            const uint8_t* in = s + static_cast<ptrdiff_t>(base) * sourceBytes;
+            if constexpr (from == Kind::Float32) {
+                clipFloats(reinterpret_cast<uint8_t*>(staged), in, m);
+            } else {
+                for (int32_t i = 0; i < m; ++i) {
+                    Staged sample;
+                    std::memcpy(&sample, in + static_cast<ptrdiff_t>(i) * sourceBytes, sizeof sample);
+                    staged[i] = zq_rts::clip(sample);
+                }
             }
             uint8_t* out = d + static_cast<ptrdiff_t>(base) * destinationBytes;
             for (int32_t i = 0; i < m; ++i, out += destinationBytes) {
@@ -140,12 +173,19 @@ void convert(uint8_t* d, const uint8_t* s, int32_t n, const Layout& dst, const L
         }
         return;
     }
-    for (int32_t i = 0; i < n; ++i) {
+    const auto convertSample = [&](int32_t i, auto wideRead) {
         const uint8_t* in = s + static_cast<ptrdiff_t>(i) * sourceStride;
         uint8_t* out = d + static_cast<ptrdiff_t>(i) * destinationStride;
         if constexpr (!isFloat(from)) {
-            const int32_t v =
-                static_cast<int32_t>(static_cast<uint32_t>(readContainer<from>(in)) << sourceShift);
+            int32_t v;
+            if constexpr (decltype(wideRead)::value) {
+                // Four bytes at once; the shift drops the next sample's first byte.
+                uint32_t word;
+                std::memcpy(&word, in, sizeof word);
+                v = static_cast<int32_t>(word << 8);
+            } else {
+                v = static_cast<int32_t>(static_cast<uint32_t>(readContainer<from>(in)) << sourceShift);
+            }
             if constexpr (to == Kind::Float32 && containerBytes<from>() <= 3)
                 writeFloat<to>(out, zq_rts::floatFromNarrowLeftJustified(v));
             else if constexpr (to == Kind::Float32)
@@ -161,7 +201,13 @@ void convert(uint8_t* d, const uint8_t* s, int32_t n, const Layout& dst, const L
             else
                 writeContainer<to>(out, zq_rts::leftJustifiedFromClipped(x) >> destinationShift);
         }
-    }
+    };
+    // Packed 24-bit samples one after another are read four bytes at a time, all but the last, whose
+    // fourth byte may lie beyond the block.
+    constexpr bool packedRun = plain && from == Kind::Int24;
+    const int32_t wide = packedRun ? n - 1 : 0;
+    for (int32_t i = 0; i < wide; ++i) convertSample(i, std::bool_constant<packedRun>{});
+    for (int32_t i = wide; i < n; ++i) convertSample(i, std::false_type{});
 }
 
 template <Kind from, Kind to>

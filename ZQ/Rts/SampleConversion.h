@@ -7,8 +7,8 @@
 
 namespace zq_rts {
 
-// Above 1.0 becomes 1.0; whatever is not at least -1.0, a NaN included, becomes -1.0. Written in the
-// operand order of the processor's min and max, which treat a NaN the same way.
+// Limits a value to [-1, 1] and sends a NaN to the bottom. Written in the operand order of the
+// processor's min and max, which treat a NaN the same way.
 inline double clip(double x) {
     x = 1.0 < x ? 1.0 : x;
     return -1.0 < x ? x : -1.0;
