@@ -119,6 +119,7 @@ TEST_F(AlsaPaced, CallsTheCallbackOncePerPeriod) {
     const int first = host.blocks.load();
     const auto start = std::chrono::steady_clock::now();
     ASSERT_TRUE(waitFor([&] { return host.blocks.load() >= first + 50; }));
+    // 50 periods last 500 ms; up to 8 may already wait in the buffer when counting starts.
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(400));
     EXPECT_EQ(driver->xruns(), 0u);
     EXPECT_EQ(host.wrongLengths.load(), 0);
