@@ -15,17 +15,17 @@
 
 namespace {
 
-constexpr int periodsPerBuffer = 8;
-constexpr int prefillPeriods = 2;  // the cushion playback starts with, as two queued blocks
-constexpr int probedWidths[] = {32, 24, 16};
-constexpr int probedRates[] = {48000, 96000, 192000, 44100};
-constexpr int probedPlaybackChannels[] = {4, 2};
-constexpr int captureChannels = 2;
-constexpr const char* inputNames[] = {"Left", "Right"};
-constexpr const char* outputNames[] = {"Left front", "Right front", "Left back", "Right back"};
-constexpr auto stopWait = std::chrono::seconds(10);
-constexpr int deviceCallTries = 10;
-constexpr auto retryPause = std::chrono::milliseconds(500);
+constexpr int kPeriodsPerBuffer = 8;
+constexpr int kPrefillPeriods = 2;  // the cushion playback starts with, as two queued blocks
+constexpr int kProbedWidths[] = {32, 24, 16};
+constexpr int kProbedRates[] = {48000, 96000, 192000, 44100};
+constexpr int kProbedPlaybackChannels[] = {4, 2};
+constexpr int kCaptureChannels = 2;
+constexpr const char* kInputNames[] = {"Left", "Right"};
+constexpr const char* kOutputNames[] = {"Left front", "Right front", "Left back", "Right back"};
+constexpr auto kStopWait = std::chrono::seconds(10);
+constexpr int kDeviceCallTries = 10;
+constexpr auto kRetryPause = std::chrono::milliseconds(500);
 
 ZQ_Rts_Alsa::BlockCallback blockCallback = nullptr;
 
@@ -87,7 +87,7 @@ int configure(snd_pcm_t* pcm, const char* pcmName, snd_pcm_stream_t direction, c
         refused = "the rate";
     if (!refused && (err = snd_pcm_hw_params_set_period_size(pcm, params, period, 0)) < 0)
         refused = "a period of a hundredth of the rate";
-    if (!refused && (err = snd_pcm_hw_params_set_periods(pcm, params, periodsPerBuffer, 0)) < 0)
+    if (!refused && (err = snd_pcm_hw_params_set_periods(pcm, params, kPeriodsPerBuffer, 0)) < 0)
         refused = "8 periods per buffer";
     if (!refused && (err = snd_pcm_hw_params(pcm, params)) < 0) refused = "the hardware parameters";
     if (!refused) {
@@ -111,9 +111,9 @@ int configure(snd_pcm_t* pcm, const char* pcmName, snd_pcm_stream_t direction, c
 
 template <class Call>
 bool retried(Call call) {
-    for (int attempt = 0; attempt < deviceCallTries; ++attempt) {
+    for (int attempt = 0; attempt < kDeviceCallTries; ++attempt) {
         if (call() >= 0) return true;
-        std::this_thread::sleep_for(retryPause);
+        std::this_thread::sleep_for(kRetryPause);
     }
     return false;
 }
@@ -150,7 +150,7 @@ struct ZQ_Rts_Alsa::Stream {
     // Reads one whole period into `input`: false when a stop was asked for first or the device is lost.
     bool readPeriod(bool& lost) {
         snd_pcm_uframes_t got = 0;
-        const size_t frameBytes = static_cast<size_t>(captureChannels * sampleBytes);
+        const size_t frameBytes = static_cast<size_t>(kCaptureChannels * sampleBytes);
         while (got < period) {
             if (stopRequested.load(std::memory_order_acquire)) return false;
             const snd_pcm_sframes_t n = snd_pcm_readi(capture, input + got * frameBytes, period - got);
@@ -203,7 +203,7 @@ struct ZQ_Rts_Alsa::Stream {
     }
 
     void prefill() {
-        for (int k = 0; k < prefillPeriods; ++k) snd_pcm_writei(playback, silence, period);
+        for (int k = 0; k < kPrefillPeriods; ++k) snd_pcm_writei(playback, silence, period);
     }
 };
 
@@ -242,11 +242,11 @@ ZQ_result ZQ_Rts_Alsa::init() {
     ZQ_result result = ZQ_Rts::init();
     if (result != ZQ_OK) return result;
     const char* pcm = pcmName();
-    for (int bits : probedWidths) {
-        for (int rate : probedRates) {
+    for (int bits : kProbedWidths) {
+        for (int rate : kProbedRates) {
             const snd_pcm_format_t format = formatFor(bits);
-            if (!accepts(pcm, SND_PCM_STREAM_CAPTURE, format, rate, captureChannels)) continue;
-            for (int channels : probedPlaybackChannels) {
+            if (!accepts(pcm, SND_PCM_STREAM_CAPTURE, format, rate, kCaptureChannels)) continue;
+            for (int channels : kProbedPlaybackChannels) {
                 if (!accepts(pcm, SND_PCM_STREAM_PLAYBACK, format, rate, channels)) continue;
                 auto* m = new (std::nothrow) ZQ_Rts::Mode(rate, bits, rate / 100, channels);
                 if (!m) return ZQ_ERROR_MEMORY_CANNOT_ALLOCATE;
@@ -254,7 +254,7 @@ ZQ_result ZQ_Rts_Alsa::init() {
             }
         }
     }
-    for (const char* name : inputNames) {
+    for (const char* name : kInputNames) {
         auto* chan = new (std::nothrow) ZQ_Rts::Chan;
         if (!chan) return ZQ_ERROR_MEMORY_CANNOT_ALLOCATE;
         std::snprintf(chan->name, sizeof chan->name, "%s", name);
@@ -285,7 +285,7 @@ ZQ_result ZQ_Rts_Alsa::mode(ZQ_Rts::Mode* m) {
             return ZQ_ERROR_AUDIO_CANNOT_OPEN;
         }
     }
-    if (configure(s.capture, pcm, SND_PCM_STREAM_CAPTURE, *m, captureChannels) < 0 ||
+    if (configure(s.capture, pcm, SND_PCM_STREAM_CAPTURE, *m, kCaptureChannels) < 0 ||
         configure(s.playback, pcm, SND_PCM_STREAM_PLAYBACK, *m, static_cast<unsigned>(m->channels)) < 0) {
         closeStream();
         return ZQ_ERROR_AUDIO;
@@ -296,7 +296,7 @@ ZQ_result ZQ_Rts_Alsa::mode(ZQ_Rts::Mode* m) {
     s.playbackChannels = m->channels;
     s.waitMs = static_cast<int>(2 * 1000 * s.period / static_cast<snd_pcm_uframes_t>(m->rate)) + 1;
     const size_t outputBytes = s.period * static_cast<size_t>(s.playbackChannels * s.sampleBytes);
-    s.input = new (std::nothrow) uint8_t[s.period * captureChannels * s.sampleBytes]();
+    s.input = new (std::nothrow) uint8_t[s.period * kCaptureChannels * s.sampleBytes]();
     s.output = new (std::nothrow) uint8_t[outputBytes]();
     s.silence = new (std::nothrow) uint8_t[outputBytes]();
     if (!s.input || !s.output || !s.silence) {
@@ -305,7 +305,7 @@ ZQ_result ZQ_Rts_Alsa::mode(ZQ_Rts::Mode* m) {
     }
 
     inputs.forEach<ZQ_Rts::Chan>([&](ZQ_Rts::Chan* chan) {
-        chan->format = formatWord(m->bits, captureChannels);
+        chan->format = formatWord(m->bits, kCaptureChannels);
         chan->count = m->block;
         chan->data = nullptr;
     });
@@ -317,7 +317,7 @@ ZQ_result ZQ_Rts_Alsa::mode(ZQ_Rts::Mode* m) {
             closeStream();
             return ZQ_ERROR_MEMORY_CANNOT_ALLOCATE;
         }
-        std::snprintf(chan->name, sizeof chan->name, "%s", outputNames[j]);
+        std::snprintf(chan->name, sizeof chan->name, "%s", kOutputNames[j]);
         chan->format = formatWord(m->bits, m->channels);
         chan->count = m->block;
         outputs.insert(chan);
@@ -355,10 +355,10 @@ ZQ_result ZQ_Rts_Alsa::free() {
         return ZQ_Rts::free();
     }
     Stream& s = *stream;
-    (void)s.stopSignal.try_acquire_for(stopWait);
+    (void)s.stopSignal.try_acquire_for(kStopWait);
     s.stopRequested.store(true, std::memory_order_release);
     s.stopRequested.notify_all();
-    if (!s.stopSignal.try_acquire_for(stopWait)) return ZQ_ERROR_AUDIO_CANNOT_INPUT_STOP;
+    if (!s.stopSignal.try_acquire_for(kStopWait)) return ZQ_ERROR_AUDIO_CANNOT_INPUT_STOP;
     s.stopSignal.release();
     pthread_join(s.thread, nullptr);
     s.threadStarted = false;
