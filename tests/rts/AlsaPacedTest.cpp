@@ -163,6 +163,20 @@ TEST_F(AlsaPaced, FreeReturnsWithinEightPeriodsAndATenthOfASecond) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(8 * 10 + 100 + 100));
 }
 
+// The server goes away while the driver streams: the device is lost, the thread calls no more blocks,
+// and free still returns in time, having closed what is left.
+TEST_F(AlsaPaced, ServerThatGoesAwayLeavesFreeReturningInTime) {
+    ASSERT_EQ(driver->init(), ZQ_OK);
+    ASSERT_EQ(driver->mode(findMode(48000, 16, 2)), ZQ_OK);
+    ASSERT_TRUE(waitFor([] { return host.blocks.load() >= 5; }));
+    server->stop();
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(driver->free(), ZQ_OK);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(8 * 10 + 100 + 200));
+    EXPECT_EQ(driver->current, nullptr);
+    EXPECT_EQ(driver->outputs.count, 0);
+}
+
 // A server whose blocks of 256 frames no period of 480 frames can follow.
 class AlsaPacedMisfit : public AlsaPaced {
 protected:
