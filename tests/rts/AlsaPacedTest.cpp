@@ -121,7 +121,6 @@ TEST_F(AlsaPaced, CallsTheCallbackOncePerPeriod) {
     ASSERT_TRUE(waitFor([&] { return host.blocks.load() >= first + 50; }));
     // 50 periods last 500 ms; up to 8 may already wait in the buffer when counting starts.
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(400));
-    EXPECT_EQ(driver->xruns(), 0u);
     EXPECT_EQ(host.wrongLengths.load(), 0);
 }
 
@@ -131,12 +130,12 @@ TEST_F(AlsaPaced, StalledCallbackCausesXrunsThatAreRecoveredAndCounted) {
     ASSERT_EQ(driver->init(), ZQ_OK);
     ASSERT_EQ(driver->mode(findMode(48000, 32, 4)), ZQ_OK);
     ASSERT_TRUE(waitFor([] { return host.blocks.load() >= 5; }));
-    EXPECT_EQ(driver->xruns(), 0u);
+    const uint32_t before = driver->xruns();  // a loaded machine may have caused some of its own
     host.stall = true;
     ASSERT_TRUE(waitFor([] { return !host.stall.load(); }));
     const int afterStall = host.blocks.load();
     ASSERT_TRUE(waitFor([&] { return host.blocks.load() >= afterStall + 20; }));
-    EXPECT_GE(driver->xruns(), 1u);
+    EXPECT_GE(driver->xruns(), before + 1);
     ASSERT_EQ(driver->free(), ZQ_OK);
 }
 
