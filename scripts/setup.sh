@@ -12,6 +12,7 @@ packages=(
   libx11-dev libxtst-dev xvfb     # the frame window, and its tests in a private X server
   libsndfile1-dev                 # the stand-alone program's sound files
   jackd2 libjack-jackd2-dev       # the JACK back end's headers, and the servers its tests start
+  libasound2-dev alsa-utils libasound2-plugins strace  # the ALSA back end; its tests' PCMs (paced by jackd2) and call log
   clang-16 libclang-rt-16-dev llvm-16  # the fuzz targets: libFuzzer, and the symbolizer for its reports
 )
 

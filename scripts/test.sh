@@ -41,10 +41,11 @@ threaded() {
   # The frame window paints from the host's thread and from its event thread: those tests (and the
   # headless window and widget tests) in a ThreadSanitizer build of their own, only those targets.
   cmake -S . -B build-tsan -DZQ_SANITIZE=thread -DZQ_BUILD_BENCHMARKS=OFF -DZQ_WARNINGS_AS_ERRORS="$werror"
-  cmake --build build-tsan -j "$(nproc)" --target x11_tests win_tests
+  # The ALSA driver's streaming thread walks the channel lists that free deletes: its tests run here too.
+  cmake --build build-tsan -j "$(nproc)" --target x11_tests win_tests alsa_tests alsa_paced_tests
   # tests/tsan.supp says why each of its entries is a false positive; any other report fails the test.
   TSAN_OPTIONS="suppressions=$PWD/tests/tsan.supp" \
-    ctest --test-dir build-tsan --output-on-failure -j "$(nproc)" -R '^(FrameWindow|Win|Mouse|Widgets)\.'
+    ctest --test-dir build-tsan --output-on-failure -j "$(nproc)" -R '^(FrameWindow|Win|Mouse|Widgets|Alsa[A-Za-z]*)\.|/AlsaStreaming\.'
 }
 
 plain() {
