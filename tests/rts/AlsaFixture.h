@@ -21,6 +21,7 @@
 
 #include "ZQ/Rts/Alsa.h"
 #include "tests/support/Environment.h"
+#include "tests/support/WaitFor.h"
 
 namespace alsa_test {
 
@@ -61,16 +62,7 @@ inline void copyInputsToOutputs() {
     host.blocks.fetch_add(1);
 }
 
-// Waits until `done` holds, for at most `limit`.
-template <class Condition>
-bool waitFor(Condition done, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
+using zq_test::waitFor;
 
 inline std::vector<uint8_t> readFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);

@@ -26,18 +26,9 @@
 #include <thread>
 #include <vector>
 
-namespace zq_test {
+#include "tests/support/WaitFor.h"
 
-// Polls `done` every few milliseconds for at most `limit`; the last answer is the result.
-inline bool waitFor(const std::function<bool()>& done,
-                    std::chrono::milliseconds limit = std::chrono::seconds(10)) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return done();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
+namespace zq_test {
 
 inline void quietJack(const char*) {}
 

@@ -184,7 +184,8 @@ TEST_F(JackDriver, OffersTheServersModeAndPhysicalPortsAsChannels) {
     for (const auto& [port, physical] : wiring) {
         jack_port_t* own = jack_port_by_name(feeder.client(), (ours + port).c_str());
         ASSERT_NE(own, nullptr) << port;
-        EXPECT_TRUE(jack_port_connected_to(own, physical)) << port;
+        // The connection reaches another client's view of the graph a moment after it is made.
+        EXPECT_TRUE(waitFor([&] { return jack_port_connected_to(own, physical) != 0; })) << port;
     }
     EXPECT_TRUE(framesPass(4096));
     EXPECT_EQ(driver->free(), ZQ_OK);
