@@ -15,7 +15,7 @@
 // Integer containers hold (significant + spare) / 8 bytes: 1, 2, 3 (packed 24-bit) or 4, signed and
 // little-endian. A float sample is 32 bits wide, except that significant + spare bits of 64 (an 8-byte
 // container, e.g. 0x1004008) mark a 64-bit double. Examples: 0x1002004 float, 0x1004 16-bit
-// interleaved stereo, 0x1803 packed 24-bit, 0x81804 24 bits in the low three bytes of a 32-bit word.
+// interleaved stereo, 0x1803 packed 24-bit, 0x81804 a 24-bit sample padded to a 32-bit word.
 class ZQ_API ZQ_Rts {
 public:
     using BlockCallback = void (*)();

@@ -13,30 +13,8 @@
 #include "ZQ/Sound/Buffer.h"
 #include "ZQ/Sound/Effect.h"
 #include "ZQ/Sound/Soundpipe.h"
+#include "tests/support/CountedAllocations.h"
 #include "tests/support/NoSystemCalls.h"
-
-namespace {
-std::atomic<long> allocations{0};
-}
-
-void* operator new(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size ? size : 1);
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size ? size : 1);
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -75,10 +53,10 @@ protected:
 };
 
 TEST_F(SoundPath, ProcessingAllocatesNothing) {
-    const long before = allocations.load();
+    const long before = zq_test::allocations.load();
     ASSERT_GT(before, 0);  // building the pipe went through the counter, so it is in place
     runBlocks();
-    EXPECT_EQ(allocations.load() - before, 0);
+    EXPECT_EQ(zq_test::allocations.load() - before, 0);
 }
 
 TEST_F(SoundPath, ProcessingMakesNoSystemCalls) {
