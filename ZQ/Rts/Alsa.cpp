@@ -218,18 +218,11 @@ ZQ_result ZQ_Rts_Alsa::classInit(BlockCallback block) {
     snd_lib_error_set_handler(quietAlsa);
     auto* driver = new (std::nothrow) ZQ_Rts_Alsa;
     if (!driver) return ZQ_ERROR_MEMORY_CANNOT_ALLOCATE;
-    drivers.insert(&driver->classItem);
-    ZQ_Rts_instances.insert(&driver->instancesItem);
+    driver->enlist(drivers);
     return ZQ_OK;
 }
 
-void ZQ_Rts_Alsa::classExit() {
-    drivers.forEach<ZQ_Rts_Alsa>([](ZQ_Rts_Alsa* driver) {
-        drivers.remove(&driver->classItem);
-        ZQ_Rts_instances.remove(&driver->instancesItem);
-        delete driver;
-    });
-}
+void ZQ_Rts_Alsa::classExit() { deleteAll(drivers); }
 
 const char* ZQ_Rts_Alsa::pcmName() {
     const char* name = std::getenv("ZQ_ALSA_PCM");

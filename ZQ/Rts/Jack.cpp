@@ -120,6 +120,16 @@ ZQ_result reportFailure(int line, const char* procedure, const char* function, c
 
 void copyName(char (&to)[64], const char* from) { std::snprintf(to, sizeof to, "%s", from); }
 
+// A float channel named after the physical port it stands for.
+ZQ_Rts_Jack::Chan* newChannel(const std::string& port, int32_t count, int32_t index) {
+    auto* chan = new ZQ_Rts_Jack::Chan;
+    copyName(chan->name, port.c_str());
+    chan->format = ZQ_Rts_Jack::kFloatFormat;
+    chan->count = count;
+    chan->index = index;
+    return chan;
+}
+
 // The physical ports of one direction, at most the driver's channel limit.
 std::vector<std::string> physicalPorts(const zq_jack::Library& jack, jack_client_t* client,
                                        unsigned long flags) {
@@ -166,20 +176,14 @@ ZQ_result ZQ_Rts_Jack::classInit(void (*block)()) {
             copyName(displayName, "JACK");
         else
             std::snprintf(displayName, sizeof displayName, "JACK (%s)", server.c_str());
-        auto* driver = new ZQ_Rts_Jack(displayName, server.c_str());
-        jackDrivers.insert(&driver->classItem);
-        ZQ_Rts_instances.insert(&driver->instancesItem);
+        auto* driver = new (std::nothrow) ZQ_Rts_Jack(displayName, server.c_str());
+        if (!driver) return ZQ_ERROR_MEMORY_CANNOT_ALLOCATE;
+        driver->enlist(jackDrivers);
     }
     return ZQ_OK;
 }
 
-void ZQ_Rts_Jack::classExit() {
-    jackDrivers.forEach<ZQ_Rts_Jack>([](ZQ_Rts_Jack* driver) {
-        jackDrivers.remove(&driver->classItem);
-        ZQ_Rts_instances.remove(&driver->instancesItem);
-        delete driver;
-    });
-}
+void ZQ_Rts_Jack::classExit() { deleteAll(jackDrivers); }
 
 ZQ_Rts_Jack::ZQ_Rts_Jack(const char* displayName, const char* serverToOpen) : ZQ_Rts(displayName) {
     copyName(server, serverToOpen);
@@ -243,14 +247,8 @@ ZQ_result ZQ_Rts_Jack::init() {
 
     // A JACK server runs at one rate and one buffer size, so it has exactly one mode.
     modes.insert(new Mode(rate, 32, block, static_cast<int32_t>(physicalCapture.size())));
-    for (std::size_t i = 0; i < physicalCapture.size(); ++i) {
-        auto* chan = new Chan;
-        copyName(chan->name, physicalCapture[i].c_str());
-        chan->format = kFloatFormat;
-        chan->count = block;
-        chan->index = static_cast<int32_t>(i);
-        inputs.insert(chan);
-    }
+    for (std::size_t i = 0; i < physicalCapture.size(); ++i)
+        inputs.insert(newChannel(physicalCapture[i], block, static_cast<int32_t>(i)));
     return ZQ_OK;
 }
 
@@ -267,11 +265,7 @@ ZQ_result ZQ_Rts_Jack::registerPorts() {
     };
     inputs.forEach<Chan>([&](Chan* chan) { join(chan, "in", JackPortIsInput); });
     for (std::size_t i = 0; i < physicalPlayback.size() && result == ZQ_OK; ++i) {
-        auto* chan = new Chan;
-        copyName(chan->name, physicalPlayback[i].c_str());
-        chan->format = kFloatFormat;
-        chan->count = blockLimit;
-        chan->index = static_cast<int32_t>(i);
+        auto* chan = newChannel(physicalPlayback[i], blockLimit, static_cast<int32_t>(i));
         outputs.insert(chan);
         join(chan, "out", JackPortIsOutput);
     }

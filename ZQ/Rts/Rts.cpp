@@ -49,6 +49,15 @@ ZQ_Rts::ZQ_Rts(const char* displayName) {
     std::snprintf(name, sizeof name, "%s", displayName ? displayName : "");
 }
 
+void ZQ_Rts::enlist(ZQ_Chain& classDrivers) {
+    classDrivers.insert(&classItem);
+    ZQ_Rts_instances.insert(&instancesItem);
+}
+
+void ZQ_Rts::deleteAll(ZQ_Chain& classDrivers) {
+    classDrivers.forEach<ZQ_Rts>([](ZQ_Rts* driver) { delete driver; });
+}
+
 ZQ_Rts::~ZQ_Rts() {
     if (classItem.chain) classItem.chain->remove(&classItem);
     if (instancesItem.chain) instancesItem.chain->remove(&instancesItem);

@@ -77,6 +77,12 @@ public:
     // Leaves whatever lists hold it and deletes the modes and channels it still owns.
     virtual ~ZQ_Rts();
 
+    // A class initialisation's registration: appends this driver to its class's list and to
+    // ZQ_Rts_instances.
+    void enlist(ZQ_Chain& classDrivers);
+    // A class cleanup: deletes every driver of `classDrivers`, front first; each leaves both lists.
+    static void deleteAll(ZQ_Chain& classDrivers);
+
     // Converts `source`'s block into `destination`'s format. Refuses (a null result) for good once two
     // channels of different counts have been given; refuses that one call when a format word cannot
     // be decoded or a block has no data. Runs on the audio thread: no allocation, lock or system call.

@@ -165,20 +165,14 @@ TEST(Registry, ListsDriversInTheOrderTheyJoinedAndForgetsDeletedOnes) {
     ZQ_Chain classList;
     auto* first = new TestDriver("JACK");
     auto* second = new TestDriver("ALSA");
-    for (TestDriver* driver : {first, second}) {
-        classList.insert(&driver->classItem);
-        ZQ_Rts_instances.insert(&driver->instancesItem);
-    }
+    for (TestDriver* driver : {first, second}) driver->enlist(classList);
     std::vector<ZQ_Rts*> listed;
     ZQ_Rts_instances.forEach<ZQ_Rts>([&listed](ZQ_Rts* driver) { listed.push_back(driver); });
     EXPECT_EQ(listed, (std::vector<ZQ_Rts*>{first, second}));
     EXPECT_STREQ(static_cast<ZQ_Rts*>(ZQ_Rts_instances.head.next->owner)->name, "JACK");
 
-    classList.forEach<ZQ_Rts>([&classList](ZQ_Rts* driver) {
-        classList.remove(&driver->classItem);
-        ZQ_Rts_instances.remove(&driver->instancesItem);
-        delete driver;
-    });
+    ZQ_Rts::deleteAll(classList);
+    EXPECT_EQ(classList.count, 0);
     EXPECT_EQ(ZQ_Rts_instances.count, 0);
 
     // A driver deleted while still listed leaves no dangling link behind.
