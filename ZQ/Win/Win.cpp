@@ -95,6 +95,8 @@ bool ZQ_Win::attach(ZQ_Wid* widget) {
 
     std::unique_ptr<ZQ_Win_Cell_Entry[]> entries(new (std::nothrow) ZQ_Win_Cell_Entry[across * down]);
     if (!entries) return false;
+    // The event thread may be painting these cells right now.
+    std::lock_guard guard(paintLock_);
     int32_t n = 0;
     for (int64_t r = r0; r <= r1; ++r)
         for (int64_t c = c0; c <= c1; ++c) {
@@ -112,6 +114,7 @@ bool ZQ_Win::attach(ZQ_Wid* widget) {
 
 void ZQ_Win::detach(ZQ_Wid* widget) {
     if (!widget || widget->window != this) return;
+    std::lock_guard guard(paintLock_);
     widget->window = nullptr;
     widgets.remove(&widget->membership);
     for (int32_t i = 0; i < widget->cellEntryCount; ++i) {

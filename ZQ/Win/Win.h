@@ -83,7 +83,8 @@ private:
     void composeCell(int32_t column, int32_t row, const ZQ_Rect& part);
 
     ZQ_Chain_Item liveLink_{this};  // in the process-wide list of frame windows
-    // Serialises painting only: it guards the back buffer and the scratch picture.
+    // Serialises painting: it guards the back buffer, the scratch picture and the cell lists that
+    // painting walks, which attaching and detaching change.
     std::timed_mutex paintLock_;
     const std::chrono::milliseconds paintTimeout_;
 };
