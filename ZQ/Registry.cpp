@@ -2,6 +2,7 @@
 #include "ZQ/SoundClasses.h"
 #include "ZQ/Wid/Butt.h"
 #include "ZQ/Wid/Knob.h"
+#include "ZQ/Wid/Pal.h"
 #include "ZQ/Wid/Pic.h"
 #include "ZQ/Wid/Text/Text.h"
 #include "ZQ/Wid/Wid.h"
@@ -12,6 +13,8 @@ const ZQ_Class __ZQ[] = {
     {"ZQ_Wid_Pic", ZQ_Wid_Pic::options},
     {"ZQ_Wid_Butt", ZQ_Wid_Butt::options},
     {"ZQ_Wid_Knob", ZQ_Wid_Knob::options},
+    {"ZQ_Wid_Pal", ZQ_Wid_Pal::options},
+    {"ZQ_Wid_Pal_Line", ZQ_Wid_Pal_Line::options},
     {"ZQ_Wid_Text", ZQ_Wid_Text::options},
     {nullptr, nullptr},
 };

@@ -1,5 +1,6 @@
 #include "ZQ_cfuncs/DesktopDialog.h"
 
+#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,7 +21,14 @@ std::vector<std::string> dialogArguments(std::string_view tool, const char* capt
     return {"xmessage", "-title", caption, "-buttons", "OK", text};
 }
 
+bool environmentSet(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && value[0] != '\0';
+}
+
 }  // namespace
+
+bool desktopReachable() { return environmentSet("DISPLAY") || environmentSet("WAYLAND_DISPLAY"); }
 
 bool showDesktopDialog(const char* caption, const char* text, BoxIcon icon) {
     for (std::string_view tool : {"zenity", "kdialog", "xmessage"}) {

@@ -10,4 +10,7 @@ enum class BoxIcon { information, error };
 // PATH that starts, and returns when the box is closed. False when none can be started.
 bool showDesktopDialog(const char* caption, const char* text, BoxIcon icon);
 
+// Whether there is a desktop for a box to appear on (an X11 or Wayland display on Linux).
+bool desktopReachable();
+
 }  // namespace zq

@@ -13,16 +13,8 @@ std::atomic<ZQ_ReportCatcher> reportCatcher{nullptr};
 
 const char* orNull(const char* text) { return text != nullptr ? text : "(null)"; }
 
-bool environmentSet(const char* name) {
-    const char* value = std::getenv(name);
-    return value != nullptr && value[0] != '\0';
-}
-
 // A dialog needs a desktop to appear on, and tests and headless runs switch it off explicitly.
-bool dialogsWanted() {
-    return (environmentSet("DISPLAY") || environmentSet("WAYLAND_DISPLAY")) &&
-           std::getenv("ZQ_NO_DIALOGS") == nullptr;
-}
+bool dialogsWanted() { return zq::desktopReachable() && std::getenv("ZQ_NO_DIALOGS") == nullptr; }
 
 void showBox(const char* caption, const char* text, zq::BoxIcon icon) {
     caption = orNull(caption);

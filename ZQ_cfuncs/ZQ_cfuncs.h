@@ -60,7 +60,7 @@ ZQ_API const void* ZQ_resource(const char* name);
 // One named block of the module's resource table, generated at build time from the resource folder.
 struct ZQ_ResourceEntry {
     const char* name;           // upper case
-    const unsigned char* data;  // aligned to 16 bytes
+    const unsigned char* data;  // aligned to 16 bytes; to 4 at least among a Windows module's resources
     std::size_t size;
 };
 
@@ -71,5 +71,5 @@ ZQ_API const ZQ_ResourceEntry* ZQ_resource_entry(const char* name);
 // does nothing; the stand-alone program calls it first all the same.
 ZQ_API void ZQ_initall();
 
-// The load address of the module that holds this code (the shared object or the executable).
+// The load address of the module that holds this code (the shared object, the DLL or the executable).
 extern ZQ_API void* hInstance;

@@ -1,9 +1,12 @@
-// What the benchmarks share: a test signal and the per-sample figures.
+// What the benchmarks share: a test signal, the per-sample figures and the timing of an effect's
+// blocks.
 #pragma once
 
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+
+#include "ZQ/Sound/Soundpipe.h"
 
 namespace zq_bench {
 
@@ -27,6 +30,23 @@ inline void reportSamples(benchmark::State& state, int64_t samplesPerIteration) 
     state.SetItemsProcessed(samples);
     state.counters["per_sample"] = benchmark::Counter(
         static_cast<double>(samples), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+// An effect made in code while a pipe is being built would join that pipe, so such a run is skipped.
+inline bool outsideAnyPipe(benchmark::State& state) {
+    if (!ZQ_Soundpipe::current) return true;
+    state.SkipWithError("a pipe is being built");
+    return false;
+}
+
+// Times `effect`'s block, on the buffers it was given, and reports `samplesPerBlock` for each.
+template <class Effect>
+void timeBlocks(benchmark::State& state, Effect& effect, int64_t samplesPerBlock) {
+    for (auto _ : state) {
+        effect.process();
+        benchmark::ClobberMemory();
+    }
+    reportSamples(state, samplesPerBlock);
 }
 
 }  // namespace zq_bench

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "BenchSupport.h"
 #include "ZQ/Core/Interpreter.h"
 #include "ZQ/Effect/Hipass.h"
 #include "ZQ/Sound/Soundpipe.h"
@@ -15,10 +16,7 @@ char setFrequency[] = "%o -f %f";
 char deleteObject[] = "%o -delete";
 
 void BM_SetFrequencyCommand(benchmark::State& state) {
-    if (ZQ_Soundpipe::current) {
-        state.SkipWithError("a pipe is being built");
-        return;
-    }
+    if (!zq_bench::outsideAnyPipe(state)) return;
     ZQ_Effect_Hipass* filter = nullptr;
     if (ZQ_command(makeHipass, static_cast<void*>(&filter)) != ZQ_OK || !filter ||
         ZQ_command(setClock, filter, 44100) != ZQ_OK) {

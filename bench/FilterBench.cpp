@@ -32,20 +32,13 @@ struct FilterRig {
 
 void BM_HipassProcess(benchmark::State& state) {
     const auto n = static_cast<int32_t>(state.range(0));
-    if (ZQ_Soundpipe::current) {
-        state.SkipWithError("a pipe is being built");
-        return;
-    }
+    if (!zq_bench::outsideAnyPipe(state)) return;
     FilterRig rig(n);
     if (rig.filter.coefficient.load() != kCoefficient) {
         state.SkipWithError("unexpected coefficient");
         return;
     }
-    for (auto _ : state) {
-        rig.filter.process();
-        benchmark::ClobberMemory();
-    }
-    zq_bench::reportSamples(state, n);
+    zq_bench::timeBlocks(state, rig.filter, n);
 }
 BENCHMARK(BM_HipassProcess)->Arg(64)->Arg(512)->Arg(4096);
 

@@ -7,6 +7,28 @@ function(_zq_embed_resource_table target files depends)
   endif()
   set_property(TARGET ${target} PROPERTY ZQ_RESOURCES_EMBEDDED TRUE)
 
+  # On Windows the files become the module's resources of type "DATA", compiled in by windres and
+  # found by the system's resource lookup; their names are the ones the embedder would give them.
+  if(WIN32)
+    set(script "")
+    foreach(path IN LISTS files)
+      get_filename_component(name "${path}" NAME)
+      string(REGEX REPLACE "\\.[^.]*$" "" name "${name}")
+      string(TOUPPER "${name}" name)
+      # Quoted, since some names (ALT) are words of the script's language; the language statement
+      # between two entries keeps windres from joining the file's string with the next quoted name.
+      string(APPEND script "LANGUAGE 0x09, 0x01\n\"${name}\" DATA \"${path}\"\n")
+    endforeach()
+    set(output "${CMAKE_CURRENT_BINARY_DIR}/${target}_resources.rc")
+    file(GENERATE OUTPUT "${output}" CONTENT "${script}")
+    set_source_files_properties("${output}" PROPERTIES OBJECT_DEPENDS "${files}")
+    target_sources(${target} PRIVATE "${output}")
+    if(depends)
+      add_dependencies(${target} ${depends})
+    endif()
+    return()
+  endif()
+
   get_filename_component(source_root "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/.." ABSOLUTE)
   set(output "${CMAKE_CURRENT_BINARY_DIR}/${target}_resources.cpp")
   add_custom_command(

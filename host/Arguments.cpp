@@ -75,7 +75,8 @@ bool optionValue(const std::string& word, const std::string& name, const char* m
 bool parseArguments(int count, char** words, Command& command, std::string& error) {
     command = Command{};
     std::vector<std::string> files;
-    bool render = false, demo = false, byUnits = false, byHertz = false;
+    bool render = false, demo = false, byUnits = false, byHertz = false, live = false, list = false;
+    bool liveOnly = false;  // --driver or --mode was given
     for (int i = 0; i < count; ++i) {
         const std::string word = words[i];
         if (word == "--help" || word == "-h") {
@@ -85,6 +86,26 @@ bool parseArguments(int count, char** words, Command& command, std::string& erro
             render = true;
         } else if (word == "--demo") {
             demo = true;
+        } else if (word == "--live") {
+            live = true;
+        } else if (word == "--list") {
+            list = true;
+        } else if (std::string name; optionValue(word, "--driver", "--driver wants a driver's name after it",
+                                                 count, words, i, name, error)) {
+            if (!error.empty()) return false;
+            command.driverName = name;
+            liveOnly = true;
+        } else if (optionValue(word, "--mode", "--mode wants a mode's number after it", count, words, i, name,
+                               error)) {
+            double number = 0.0;
+            if (!error.empty()) return false;
+            if (!parseNumber(name, number) || number != std::floor(number) || number < 1 || number > 4096) {
+                error =
+                    "--mode wants a mode's number as qorv --list shows it (1, 2, ...), not '" + name + "'";
+                return false;
+            }
+            command.mode = static_cast<int>(number);
+            liveOnly = true;
         } else if (word == "--off") {
             command.effect.off = true;
         } else if (std::string value;
@@ -108,9 +129,29 @@ bool parseArguments(int count, char** words, Command& command, std::string& erro
         error = "--frequency and --cutoff both set the knob; give one of them";
         return false;
     }
-    if (render && demo) {
-        error = "--render and --demo are two different jobs; choose one";
+    if ((render && demo) || (live + list + render + demo > 1)) {
+        error = "--render, --demo, --live and --list are different jobs; choose one";
         return false;
+    }
+    if (liveOnly && !live) {
+        error = "--driver and --mode choose the audio of --live";
+        return false;
+    }
+    if (list) {
+        if (!files.empty() || byUnits || byHertz || command.effect.off) {
+            error = "--list takes nothing else";
+            return false;
+        }
+        command.job = Command::Job::List;
+        return true;
+    }
+    if (live) {
+        if (!files.empty()) {
+            error = "--live takes no files";
+            return false;
+        }
+        command.job = Command::Job::Live;
+        return true;
     }
     if (render) {
         if (files.size() != 2) {
@@ -126,6 +167,17 @@ bool parseArguments(int count, char** words, Command& command, std::string& erro
         error = demo ? "--demo takes at most one folder" : "files need --render in front of them";
         return false;
     }
+    if (!demo) {
+        // The window starts the effect as it comes; its editor sets it from there.
+        if (byUnits || byHertz || command.effect.off) {
+            error =
+                "--cutoff, --frequency and --off set the effect of a job: give --demo, --render or --live "
+                "too";
+            return false;
+        }
+        command.job = Command::Job::Window;
+        return true;
+    }
     command.job = Command::Job::Demo;
     if (!files.empty()) command.folder = files[0];
     return true;
@@ -133,15 +185,21 @@ bool parseArguments(int count, char** words, Command& command, std::string& erro
 
 void printUsage(std::FILE* to) {
     std::fputs(
-        "Usage: qorv [--demo [FOLDER]] [--cutoff HZ | --frequency UNITS] [--off]\n"
+        "Usage: qorv\n"
+        "       qorv --demo [FOLDER] [--cutoff HZ | --frequency UNITS] [--off]\n"
         "       qorv --render IN OUT [--cutoff HZ | --frequency UNITS] [--off]\n"
+        "       qorv --live [--driver NAME] [--mode N] [--cutoff HZ | --frequency UNITS] [--off]\n"
+        "       qorv --list\n"
         "\n"
-        "QORV is a first-order high-pass filter. This program runs it offline.\n"
+        "QORV is a first-order high-pass filter. Without arguments this program opens its window:\n"
+        "the effect's editor, with menus to choose the audio driver (JACK, ALSA) and its mode, to\n"
+        "add and delete instances of the effect and to route an input channel to each; their\n"
+        "outputs are mixed onto the first two output channels. It needs a display. The jobs below\n"
+        "run the effect offline or on live audio without a window.\n"
         "\n"
         "  --demo [FOLDER]    filter a built-in signal (a 40 Hz rumble under a voice band) and\n"
         "                     show the levels before and after; writes demo-input.wav and\n"
         "                     demo-output.wav to FOLDER, or to a fresh folder in $TMPDIR or /tmp.\n"
-        "                     This is also what qorv does without arguments.\n"
         "  --render IN OUT    filter the sound file IN (any format libsndfile reads) into the\n"
         "                     stereo WAV file OUT, at IN's rate and sample width (24-bit where\n"
         "                     IN is neither 16-, 24-, 32-bit PCM nor float). The effect has one\n"
@@ -149,6 +207,13 @@ void printUsage(std::FILE* to) {
         "                     IN's rate must lie between 1000 and 768000 Hz. OUT is replaced\n"
         "                     only when the whole file has been written, and keeps its\n"
         "                     permissions; a link is followed, a pipe or device written into.\n"
+        "  --live             filter the first input of an audio driver (JACK or ALSA) onto its\n"
+        "                     first two outputs until Ctrl+C or SIGTERM, printing the input and\n"
+        "                     output peak levels and the xruns once a second.\n"
+        "  --driver NAME      the driver --live plays through, as --list names it (default: the\n"
+        "                     first, JACK when a server runs).\n"
+        "  --mode N           the driver's mode N, as --list numbers them (default 1).\n"
+        "  --list             list the audio drivers with their modes and input channels.\n"
         "  --cutoff HZ        the cutoff in Hz, 20 to 20000: the knob goes to the position whose\n"
         "                     cutoff comes closest, and the cutoff used is printed.\n"
         "  --frequency UNITS  the cutoff knob, 20 to 20000 units (default 1500, about 130 Hz);\n"
@@ -156,7 +221,8 @@ void printUsage(std::FILE* to) {
         "  --off              switch the effect off: the sound passes unchanged.\n"
         "  --help             show this text.\n"
         "\n"
-        "Exit status: 0 done, 1 a file could not be read or written, 2 a wrong command line.\n",
+        "Exit status: 0 done, 1 a file could not be read or written (or no audio driver for\n"
+        "--live), 2 a wrong command line, driver or mode, or no display for the window.\n",
         to);
 }
 

@@ -15,11 +15,13 @@ struct EffectSettings {
 };
 
 struct Command {
-    enum class Job { Demo, Render, Help };
-    Job job = Job::Demo;
+    enum class Job { Window, Demo, Render, Help, Live, List };
+    Job job = Job::Window;
     std::filesystem::path input, output;  // for Render
     std::filesystem::path folder;         // for Demo; empty makes a fresh one
     EffectSettings effect;
+    std::string driverName;   // for Live: --driver; empty takes the first
+    std::optional<int> mode;  // for Live: --mode, counted from 1
 };
 
 // Fills `command` from the words after the program's name, or explains in `error` what is wrong.

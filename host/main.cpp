@@ -1,5 +1,5 @@
-// qorv: the stand-alone program. For now it runs the effect offline, on a sound file or on its
-// built-in demonstration.
+// qorv: the stand-alone program. Its window hosts the effect on live audio; offline, it runs the
+// effect on a sound file or on its built-in demonstration.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +10,8 @@
 #include "host/Arguments.h"
 #include "host/Demo.h"
 #include "host/Render.h"
+#include "host/gtk/StandaloneWindow.h"
+#include "host/standalone/LiveMode.h"
 #include "qorv/app/Application.h"
 #include "qorv/app/EditorLayout.h"
 
@@ -61,6 +63,7 @@ int demo(const qorv::host::Command& command) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    qorv::host::enableThreadedXlib();
     qorv::host::Command command;
     std::string error;
     if (!qorv::host::parseArguments(argc - 1, argv + 1, command, error)) {
@@ -68,9 +71,13 @@ int main(int argc, char** argv) {
         return kWrongCommandLine;
     }
     switch (command.job) {
+        case qorv::host::Command::Job::Window: return qorv::host::runStandaloneWindow(argc, argv);
         case qorv::host::Command::Job::Help: qorv::host::printUsage(stdout); return kDone;
         case qorv::host::Command::Job::Render: return render(command);
         case qorv::host::Command::Job::Demo: return demo(command);
+        case qorv::host::Command::Job::Live:
+            return qorv::host::runLive({command.driverName, command.mode, command.effect}, stdout);
+        case qorv::host::Command::Job::List: return qorv::host::listDrivers(stdout);
     }
     return kDone;
 }

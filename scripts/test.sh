@@ -3,7 +3,9 @@
 #   scripts/test.sh             the whole suite, and the frame window's tests under ThreadSanitizer
 #   scripts/test.sh --sanitize  the whole suite under AddressSanitizer and UBSan, in build-asan/
 #   scripts/test.sh --fuzz [S]  each fuzz target for S seconds (default 20), in build-fuzz/
-#   scripts/test.sh --all       all three, the plain suite last; what CI runs (CI set, no argument)
+#   scripts/test.sh --windows   the Windows build's tests under Wine, in build-windows/ (scripts/test-windows.sh)
+#   scripts/test.sh --all       all four, the Windows tests after the Linux stages; what CI runs (CI set,
+#                               no argument)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 mode="${1:-}"
@@ -11,9 +13,9 @@ if [ -z "$mode" ] && [ -n "${CI:-}" ]; then
   mode=--all
 fi
 case "$mode" in
-  "" | --sanitize | --fuzz | --all) ;;
+  "" | --sanitize | --fuzz | --windows | --all) ;;
   *)
-    echo "usage: scripts/test.sh [--sanitize | --fuzz [SECONDS] | --all]" >&2
+    echo "usage: scripts/test.sh [--sanitize | --fuzz [SECONDS] | --windows | --all]" >&2
     exit 2
     ;;
 esac
@@ -56,11 +58,13 @@ plain() {
 case "$mode" in
   --sanitize) sanitized ;;
   --fuzz) scripts/fuzz.sh "${2:-20}" ;;
+  --windows) scripts/test-windows.sh ;;
   --all)
     sanitized
     scripts/fuzz.sh 20
     threaded
     plain
+    scripts/test-windows.sh
     ;;
   *)
     threaded

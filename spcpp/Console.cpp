@@ -1,12 +1,21 @@
 #include "spcpp/Console.h"
 
 #include <cctype>
+#include <cinttypes>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <deque>
+#include <fstream>
+#include <iostream>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "ZQ/Core/Interpreter.h"
+#include "ZQ/Core/Lex.h"
+#include "ZQ/Core/LiveObjects.h"
+#include "ZQ/Sound/Soundpipe.h"
 
 namespace {
 
@@ -21,7 +30,8 @@ bool skipped(const std::string& line) {
 bool isNameChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
 
 // Scripts cannot know the handles that their commands will print, so a line "name = command" keeps the
-// handle of the object it made under that name, and "$name" stands for it in later lines.
+// handle of the object it made (or, when it made none, of the last object it answered, such as a group
+// an effect hands out) under that name, and "$name" stands for it in later lines.
 class Names {
 public:
     // Splits "name = command" into its parts; false for a plain command.
@@ -57,26 +67,96 @@ public:
         return true;
     }
 
-    // Binds `name` to the handle that starts `result`; false when the command made no object.
-    bool bind(const std::string& name, const char* result) {
-        const std::string text(result);
-        const std::string first = text.substr(0, text.find(' '));
-        if (first.rfind("0x", 0) != 0) return false;
-        handles_[name] = first;
-        return true;
+    void bindObject(const std::string& name, const void* object) {
+        char text[32];
+        std::snprintf(text, sizeof text, "0x%" PRIXPTR, reinterpret_cast<std::uintptr_t>(object));
+        handles_[name] = text;
     }
+
+    void bind(const std::string& name, const std::string& handle) { handles_[name] = handle; }
 
 private:
     std::map<std::string, std::string> handles_;
 };
 
+// True when `command` makes an object: a class name at its head, and no handle or number after it to
+// address an existing one (as the interpreter reads its object word).
+bool makesObject(const std::string& command) {
+    if (command.empty() || command[0] == '%') return false;
+    const std::size_t space = command.find(' ');
+    if (space == std::string::npos) return true;
+    const char* text = command.c_str();
+    int position = static_cast<int>(space + 1);
+    if (text[position] == '%') {
+        // "%i", "%f" and "%o" stand for values; every other form leaves the object position to a creator.
+        const char letter = text[position + 1];
+        const bool twoLetters = letter && (text[position + 2] == ' ' || text[position + 2] == 0);
+        return !(twoLetters && std::strchr("ifo", letter));
+    }
+    const int kind = ZQ_lex(text, position).kind;
+    return kind != ZQ_KIND_INT && kind != ZQ_KIND_FLOAT && kind != ZQ_KIND_OBJECT;
+}
+
+// Whether `piece` of a result text is an object handle as the interpreter prints one: "0x" and
+// upper-case hexadecimal digits. Texts from commands cannot look so, as such words read as handles.
+bool isHandle(const std::string& piece) {
+    if (piece.size() < 3 || piece.compare(0, 2, "0x") != 0) return false;
+    for (std::size_t i = 2; i < piece.size(); ++i)
+        if (!std::isdigit(static_cast<unsigned char>(piece[i])) && (piece[i] < 'A' || piece[i] > 'F'))
+            return false;
+    return true;
+}
+
+const void* handleValue(const std::string& piece) {
+    return reinterpret_cast<const void*>(
+        static_cast<std::uintptr_t>(std::strtoull(piece.c_str() + 2, nullptr, 16)));
+}
+
+// The object a "name = command" line keeps: the one the command made, else the last non-null object it
+// answered; empty when there is none.
+std::string keptHandle(bool made, const char* result) {
+    std::vector<std::string> pieces;
+    for (const char* p = result; *p;) {
+        const char* end = std::strchr(p, ' ');
+        if (!end) end = p + std::strlen(p);
+        pieces.emplace_back(p, end);
+        p = *end ? end + 1 : end;
+    }
+    if (made) return !pieces.empty() && isHandle(pieces.front()) ? pieces.front() : std::string();
+    for (auto piece = pieces.rbegin(); piece != pieces.rend(); ++piece)
+        if (isHandle(*piece) && handleValue(*piece)) return *piece;
+    return {};
+}
+
+// The pipes that scripts made, oldest first: the stream mode runs the newest that still lives.
+std::vector<const void*>& madePipes() {
+    static std::vector<const void*> pipes;
+    return pipes;
+}
+
+void notePipe(const std::string& command, const char* result) {
+    if (command.rfind("ZQ_Soundpipe", 0) != 0) return;
+    // "ZQ_Soundpipe current" on its own addresses the pipe being built rather than making one.
+    if (command == "ZQ_Soundpipe current") return;
+    const std::string handle = keptHandle(true, result);
+    if (!handle.empty()) madePipes().push_back(handleValue(handle));
+}
+
+// Shared by every script of the process, so later files see the names of earlier ones.
+Names& scriptNames() {
+    static Names names;
+    return names;
+}
+
 }  // namespace
+
+void ZQ_console_name(const char* name, const void* object) { scriptNames().bindObject(name, object); }
 
 int ZQ_run_console(std::istream& in) {
     // Objects keep pointers into the text of the command that made them (their header, buffer names),
     // so every line lives as long as the process; a deque never moves its strings.
     static std::deque<std::string> lines;
-    static Names names;
+    Names& names = scriptNames();
     static char result[kResultCapacity];
 
     int status = 0;
@@ -113,11 +193,49 @@ int ZQ_run_console(std::istream& in) {
         // On failure the text holds what the command made before it stopped (a new handle, say).
         if (result[0]) std::printf("%s\n", result);
         if (code != ZQ_OK) status = 1;
-        if (binding && !names.bind(name, result)) {
-            std::printf("spcpp: line %ld: '%s' made no object to name\n", number, name.c_str());
-            status = 1;
+        const bool made = makesObject(text);
+        if (made) notePipe(text, result);
+        if (binding) {
+            const std::string handle = keptHandle(made, result);
+            if (handle.empty()) {
+                std::printf("spcpp: line %ld: '%s' made no object to name and answered none\n", number,
+                            name.c_str());
+                status = 1;
+            } else {
+                names.bind(name, handle);
+            }
         }
     }
     std::fflush(stdout);
     return status;
+}
+
+int ZQ_run_scripts(const std::vector<std::string>& files) {
+    if (files.empty()) return ZQ_run_console(std::cin);
+    int status = 0;
+    for (const std::string& file : files) {
+        if (file == "-") {
+            status |= ZQ_run_console(std::cin);
+            continue;
+        }
+        std::ifstream in(file, std::ios::binary);
+        if (!in) {
+            std::printf("spcpp: cannot open '%s'\n", file.c_str());
+            status = 1;
+            continue;
+        }
+        status |= ZQ_run_console(in);
+    }
+    return status;
+}
+
+ZQ_Soundpipe* ZQ_console_pipe() {
+    const std::vector<const void*>& pipes = madePipes();
+    for (auto pipe = pipes.rbegin(); pipe != pipes.rend(); ++pipe) {
+        // A deleted pipe's address may since hold another object, of any class.
+        ZQ_Object* object = ZQ_live_find(*pipe);
+        if (object && ZQ_table_derives(object->classTable, ZQ_Soundpipe::options))
+            return static_cast<ZQ_Soundpipe*>(object);
+    }
+    return nullptr;
 }

@@ -1,35 +1,26 @@
-// spcpp: runs command-language scripts from files or standard input.
+// spcpp: runs command-language scripts from files or standard input; with the stream options it runs a
+// sound stream through the pipe they build, with the picture mode's it paints their widgets into a PNG.
 #include <cstdio>
-#include <cstring>
-#include <fstream>
-#include <iostream>
 
 #include "ZQ/Core/LiveObjects.h"
 #include "spcpp/Console.h"
+#include "spcpp/PictureMode.h"
+#include "spcpp/StreamMode.h"
+#include "spcpp/StreamOptions.h"
 
 int main(int argc, char** argv) {
-    if (argc > 1 && (std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "--help") == 0)) {
-        std::printf(
-            "usage: spcpp [FILE...]\n"
-            "Runs one command per line from each FILE, or from standard input ('-' or none),\n"
-            "and prints each command's answer. Exit status 0 when every command succeeded.\n");
+    if (argc > 1 && ZQ_wants_picture_mode(argv[1])) return ZQ_run_picture_mode(argc - 1, argv + 1);
+    StreamOptions options;
+    std::string error;
+    if (!parseStreamOptions(argc, argv, options, error)) {
+        std::fprintf(stderr, "spcpp: %s\n", error.c_str());
+        return 1;
+    }
+    if (options.help) {
+        std::printf("%s", kSpcppUsage);
         return 0;
     }
-    int status = 0;
-    if (argc < 2) status = ZQ_run_console(std::cin);
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "-") == 0) {
-            status |= ZQ_run_console(std::cin);
-            continue;
-        }
-        std::ifstream file(argv[i], std::ios::binary);
-        if (!file) {
-            std::printf("spcpp: cannot open '%s'\n", argv[i]);
-            status = 1;
-            continue;
-        }
-        status |= ZQ_run_console(file);
-    }
+    const int status = options.streaming() ? runStreamMode(options) : ZQ_run_scripts(options.scripts);
     // What the scripts left alive goes with the process; deleting it shows that nothing else leaks.
     ZQ_live_delete_all();
     return status;

@@ -48,6 +48,8 @@ private:
     ZQ_result createObject(const Word& word);
     ZQ_result checkOptionValue(const ZQ_Option* row, const char* name, const ZQ_value& value);
     ZQ_result giveKeptText(const ZQ_Option* row, const Word& word);
+    ZQ_value callHandler(const ZQ_Option* row, const ZQ_value& value);
+    ZQ_result reportRefusal(const char* name);
     ZQ_result writeBack(const ZQ_value& answer);
     bool appendAnswer(const ZQ_value& answer);
     bool appendPiece(const char* bytes, std::size_t n);
@@ -203,12 +205,13 @@ ZQ_result Execution::applyOption(const char* pending, const Word& word) {
         // may run on several threads at once.
         const char saved = text_[word.separator];
         if (saved) text_[word.separator] = 0;
-        row->handler(object_, word.value);
+        callHandler(row, word.value);
         if (saved) text_[word.separator] = saved;
-        return ZQ_OK;
+        return reportRefusal(name);
     }
 
-    const ZQ_value answer = row->handler(object_, ZQ_EMPTY);
+    const ZQ_value answer = callHandler(row, ZQ_EMPTY);
+    if (ZQ_result refused = reportRefusal(name); refused != ZQ_OK) return refused;
     if (flag(ZQ_RESULT_TEXT) && !appendAnswer(answer)) return ZQ_ERROR_COMMAND_NOT_SPACE;
     if (flag(ZQ_WRITE_BACK) && answer.given() && word.value.kind != ZQ_KIND_NONE) return writeBack(answer);
     return ZQ_OK;
@@ -283,8 +286,22 @@ ZQ_result Execution::giveKeptText(const ZQ_Option* row, const Word& word) {
         return refuse(ZQ_ERROR_MEMORY_CANNOT_ALLOCATE, "no memory to keep '%.*s'", wordLength(text), text);
     ZQ_value value = word.value;
     value.payload = reinterpret_cast<std::uintptr_t>(kept);
-    row->handler(object_, value);
-    return ZQ_OK;
+    callHandler(row, value);
+    return reportRefusal(row->name);
+}
+
+ZQ_value Execution::callHandler(const ZQ_Option* row, const ZQ_value& value) {
+    ZQ_result code;
+    const char* reason;
+    ZQ_take_option_refusal(code, reason);  // one left by a handler called outside a command
+    return row->handler(object_, value);
+}
+
+ZQ_result Execution::reportRefusal(const char* name) {
+    ZQ_result code;
+    const char* reason;
+    if (!ZQ_take_option_refusal(code, reason)) return ZQ_OK;
+    return refuse(code, "param '%.*s': %s", wordLength(name), name, reason);
 }
 
 ZQ_result Execution::writeBack(const ZQ_value& answer) {

@@ -5,6 +5,24 @@
 const ZQ_Option ZQ_TEXT_REFERENCE[] = {ZQ_no_creator_row(), ZQ_end_row()};
 const ZQ_Option ZQ_CODE_REFERENCE[] = {ZQ_no_creator_row(), ZQ_end_row()};
 
+namespace {
+struct Refusal {
+    ZQ_result code = nullptr;
+    const char* reason = nullptr;
+};
+thread_local Refusal refusal;
+}  // namespace
+
+void ZQ_refuse_option(ZQ_result code, const char* reason) { refusal = {code, reason}; }
+
+bool ZQ_take_option_refusal(ZQ_result& code, const char*& reason) {
+    if (!refusal.code) return false;
+    code = refusal.code;
+    reason = refusal.reason ? refusal.reason : code;
+    refusal = {};
+    return true;
+}
+
 const ZQ_Option* ZQ_find_option(const ZQ_Option* table, const char* name) {
     if (!table) return nullptr;
     // Row 0 (the creator) has no handler and is never an option.

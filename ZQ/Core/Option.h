@@ -54,6 +54,13 @@ template <class T>
 ZQ_Object* create();
 }  // namespace zq_detail
 
+// For a handler that cannot do what it was asked (the object lacks what the option works on, or has
+// no room left), called last before it returns: the interpreter shows `reason`, a fixed text, under
+// the command and fails it with `code`. Kept per thread, as commands may run on several at once.
+ZQ_API void ZQ_refuse_option(ZQ_result code, const char* reason);
+// The refusal made on this thread since the last call, which clears it; false when there was none.
+ZQ_API bool ZQ_take_option_refusal(ZQ_result& code, const char*& reason);
+
 // Rows, written in the tables of each class.
 constexpr ZQ_Option ZQ_creator_row(ZQ_Creator creator) { return {"", nullptr, creator, nullptr, nullptr}; }
 constexpr ZQ_Option ZQ_no_creator_row() { return {"", nullptr, nullptr, nullptr, nullptr}; }

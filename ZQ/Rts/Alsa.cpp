@@ -13,7 +13,15 @@
 #include <semaphore>
 #include <thread>
 
+#include "ZQ/Rts/InterleavedLayout.h"
+
 namespace {
+
+using zq::rts::addChannel;
+using zq::rts::addTenMillisecondMode;
+using zq::rts::interleavedFormat;
+using zq::rts::kInputNames;
+using zq::rts::kOutputNames;
 
 constexpr int kPeriodsPerBuffer = 8;
 constexpr int kPrefillPeriods = 2;  // the cushion playback starts with, as two queued blocks
@@ -21,8 +29,6 @@ constexpr int kProbedWidths[] = {32, 24, 16};
 constexpr int kProbedRates[] = {48000, 96000, 192000, 44100};
 constexpr int kProbedPlaybackChannels[] = {4, 2};
 constexpr int kCaptureChannels = 2;
-constexpr const char* kInputNames[] = {"Left", "Right"};
-constexpr const char* kOutputNames[] = {"Left front", "Right front", "Left back", "Right back"};
 constexpr auto kStopWait = std::chrono::seconds(10);
 constexpr int kDeviceCallTries = 10;
 constexpr auto kRetryPause = std::chrono::milliseconds(500);
@@ -36,11 +42,6 @@ snd_pcm_format_t formatFor(int bits) {
         case 24: return SND_PCM_FORMAT_S24_3LE;
         default: return SND_PCM_FORMAT_S16_LE;
     }
-}
-
-// Interleaved integer samples: one frame from a sample to the next, all of the container significant.
-uint32_t formatWord(int bits, int channels) {
-    return static_cast<uint32_t>(channels * bits / 8) | static_cast<uint32_t>(bits) << 8;
 }
 
 // ALSA's own diagnostics would add lines of their own to each failure that we report in one line.
@@ -241,18 +242,13 @@ ZQ_result ZQ_Rts_Alsa::init() {
             if (!accepts(pcm, SND_PCM_STREAM_CAPTURE, format, rate, kCaptureChannels)) continue;
             for (int channels : kProbedPlaybackChannels) {
                 if (!accepts(pcm, SND_PCM_STREAM_PLAYBACK, format, rate, channels)) continue;
-                auto* m = new (std::nothrow) ZQ_Rts::Mode(rate, bits, rate / 100, channels);
-                if (!m) return ZQ_ERROR_MEMORY_CANNOT_ALLOCATE;
-                modes.insert(m);
+                if (!addTenMillisecondMode(modes, rate, bits, channels))
+                    return ZQ_ERROR_MEMORY_CANNOT_ALLOCATE;
             }
         }
     }
-    for (const char* name : kInputNames) {
-        auto* chan = new (std::nothrow) ZQ_Rts::Chan;
-        if (!chan) return ZQ_ERROR_MEMORY_CANNOT_ALLOCATE;
-        std::snprintf(chan->name, sizeof chan->name, "%s", name);
-        inputs.insert(chan);
-    }
+    for (const char* name : kInputNames)
+        if (!addChannel(inputs, name)) return ZQ_ERROR_MEMORY_CANNOT_ALLOCATE;
     return ZQ_OK;
 }
 
@@ -298,22 +294,20 @@ ZQ_result ZQ_Rts_Alsa::mode(ZQ_Rts::Mode* m) {
     }
 
     inputs.forEach<ZQ_Rts::Chan>([&](ZQ_Rts::Chan* chan) {
-        chan->format = formatWord(m->bits, kCaptureChannels);
+        chan->format = interleavedFormat(m->bits, kCaptureChannels);
         chan->count = m->block;
         chan->data = nullptr;
     });
     for (int j = 0; j < m->channels && j < 4; ++j) {
-        auto* chan = new (std::nothrow) ZQ_Rts::Chan;
+        ZQ_Rts::Chan* chan = addChannel(outputs, kOutputNames[j]);
         if (!chan) {
             ZQ_Rts::free();
             current = m;
             closeStream();
             return ZQ_ERROR_MEMORY_CANNOT_ALLOCATE;
         }
-        std::snprintf(chan->name, sizeof chan->name, "%s", kOutputNames[j]);
-        chan->format = formatWord(m->bits, m->channels);
+        chan->format = interleavedFormat(m->bits, m->channels);
         chan->count = m->block;
-        outputs.insert(chan);
     }
 
     // Plug-in PCMs refuse the link; those two streams are then started one after the other.

@@ -2,10 +2,6 @@
 // applied.
 #include "qorv/app/Presets.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -16,6 +12,7 @@
 #include "qorv/app/Application.h"
 #include "qorv/app/EditorLayout.h"
 #include "qorv/app/Product.h"
+#include "qorv/app/RegularFile.h"
 
 namespace qorv::presets {
 
@@ -39,17 +36,6 @@ void report(const char* message) {
 
 // A cutoff knob position the knob can take; not a number fails both comparisons.
 bool onTheKnob(float position) { return position >= layout::kKnobMin && position <= layout::kKnobMax; }
-
-// The file's descriptor, opened without waiting: a pipe or a device would read as nothing, or never end.
-std::FILE* openRegular(const char* path) {
-    const int descriptor = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (descriptor < 0) return nullptr;
-    struct stat status {};
-    std::FILE* file = nullptr;
-    if (fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode)) file = fdopen(descriptor, "rb");
-    if (!file) close(descriptor);
-    return file;
-}
 
 }  // namespace
 

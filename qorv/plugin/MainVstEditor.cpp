@@ -1,3 +1,5 @@
+// The editor's size, the same on every platform; opening and closing it are the platform's
+// (MainVstEditor_X11.cpp, MainVstEditor_Win32.cpp).
 #include "qorv/plugin/MainVstEditor.h"
 
 #include <cstdint>
@@ -17,24 +19,4 @@ bool ZQ_Main_Vst_Editor::getRect(ERect** rect) {
                   static_cast<int16_t>(owner->application.width)};
     *rect = &editorRect;
     return true;
-}
-
-bool ZQ_Main_Vst_Editor::open(void* parent) {
-    // The host owns its window's geometry on X11 and sizes it from the rectangle above; the frame
-    // window goes in at (0, 0). The widgets are attached before the window's thread starts, so it never
-    // paints while the cells change.
-    owner->application.open(&window);
-    const auto id = static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(parent));
-    if (window.hwnd(id) == 0) {
-        owner->application.close();
-        return false;
-    }
-    window.repaint({0, 0, window.width, window.height});
-    return true;
-}
-
-void ZQ_Main_Vst_Editor::close() {
-    // The window's thread is joined first, so the widgets are detached from a window nobody paints.
-    window.hwnd(0);
-    owner->application.close();
 }

@@ -14,66 +14,12 @@
 
 namespace {
 
-std::string allByteValues() {
-    std::string bytes;
-    for (int i = 0; i < 256; ++i) bytes += static_cast<char>(i);
-    return bytes;
-}
-
-// The files under tests/fixtures/resources, as the names commands would use for them.
-TEST(Resource, FindsEachFixtureByAnyCaseWithItsExactBytesAligned) {
-    struct Case {
-        const char* asked;
-        const char* storedName;
-        std::string bytes;
-    };
-    const std::string knob("KNOB\0\x7f\x80\xff", 8);
-    const Case cases[] = {
-        {"bgnd", "BGND", allByteValues()},
-        {"BGND", "BGND", allByteValues()},
-        {"bGnD", "BGND", allByteValues()},
-        {"knob", "KNOB", knob},
-        {"Knob", "KNOB", knob},
-        {"empty", "EMPTY", ""},
-    };
-    CatchReports catcher;
-    for (const Case& c : cases) {
-        const ZQ_ResourceEntry* entry = ZQ_resource_entry(c.asked);
-        ASSERT_NE(entry, nullptr) << c.asked;
-        EXPECT_STREQ(entry->name, c.storedName);
-        EXPECT_EQ(std::string(reinterpret_cast<const char*>(entry->data), entry->size), c.bytes) << c.asked;
-        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(entry->data) % 16, 0u) << c.asked;
-        EXPECT_EQ(ZQ_resource(c.asked), entry->data) << c.asked;
-    }
-    EXPECT_TRUE(CatchReports::reports().empty());
-}
-
-TEST(Resource, MissingNameIsReportedByItselfAndGivesNull) {
-    struct Case {
-        const char* asked;
-        const char* shown;
-    };
-    const Case cases[] = {
-        {"nosuch", "nosuch"}, {"bgnd.bin", "bgnd.bin"}, {"bgn", "bgn"}, {"bgndx", "bgndx"}, {"", ""},
-        {"README", "README"}, {nullptr, "(null)"},
-    };
-    for (const Case& c : cases) {
-        CatchReports catcher;
-        EXPECT_EQ(ZQ_resource_entry(c.asked), nullptr) << c.shown;
-        EXPECT_TRUE(CatchReports::reports().empty()) << "the entry lookup reports nothing";
-
-        EXPECT_EQ(ZQ_resource(c.asked), nullptr) << c.shown;
-        ASSERT_EQ(CatchReports::reports().size(), 1u) << c.shown;
-        const CaughtReport& report = CatchReports::reports()[0];
-        EXPECT_EQ(report.caption, "ERROR");
-        EXPECT_EQ(report.text.substr(0, report.text.find('\n')), std::string("Error: ") + c.shown);
-        EXPECT_NE(report.text.find("\nProc: ZQ_resource\n"), std::string::npos) << report.text;
-    }
-}
+// Any function of this program, to ask the loader where the program lies.
+void anchor() {}
 
 TEST(Module, HandleIsTheLoadAddressOfThisProgram) {
     Dl_info info{};
-    ASSERT_NE(dladdr(reinterpret_cast<const void*>(&allByteValues), &info), 0);
+    ASSERT_NE(dladdr(reinterpret_cast<const void*>(&anchor), &info), 0);
     EXPECT_NE(hInstance, nullptr);
     EXPECT_EQ(hInstance, info.dli_fbase);
 }

@@ -4,6 +4,7 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -38,8 +39,19 @@ private:
 class ScratchFolder {
 public:
     ScratchFolder() {
+#if defined(_WIN32)
+        // No mkdtemp on Windows: a random name is tried until one is new.
+        std::random_device random;
+        for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
+            const auto candidate =
+                std::filesystem::temp_directory_path() / ("zq_cfuncs_" + std::to_string(random()));
+            std::error_code failed;
+            if (std::filesystem::create_directory(candidate, failed)) path_ = candidate;
+        }
+#else
         std::string pattern = (std::filesystem::temp_directory_path() / "zq_cfuncs_XXXXXX").string();
         if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+#endif
     }
     ~ScratchFolder() {
         std::error_code ignored;

@@ -88,6 +88,26 @@ TEST(Console, NamesStandForHandlesAndDeletedOnesAreRefused) {
     EXPECT_TRUE(std::regex_match(out[7], std::regex(kHandle)));  // made before the failure, so named
 }
 
+TEST(Console, ANameKeepsTheObjectMadeOrElseTheLastObjectAnswered) {
+    const ProgramRun run = spcpp(
+        "ZQ_Soundpipe -b\n"
+        "first = ZQ_Effect_Zero -on\n"
+        "last = ZQ_Effect_Hipass\n"
+        "next = ZQ_Effect $first -on -before -mode\n"  // answers an int, the effect after it, a word
+        "ZQ_Effect_Hipass $next -f 250 -f\n"
+        "none = ZQ_Effect $last -before\n"  // the last effect answers the null object
+        "count = ZQ_Effect $first -on\n");
+    EXPECT_EQ(run.exitCode, 1);
+    const auto out = lines(run.out);
+    ASSERT_EQ(out.size(), 9u) << run.out;
+    EXPECT_EQ(out[3], "1 " + out[2] + " set");
+    EXPECT_EQ(out[4], "250");  // $next is the high-pass that follows the first effect
+    EXPECT_EQ(out[5], "0x0");
+    EXPECT_EQ(out[6], "spcpp: line 6: 'none' made no object to name and answered none");
+    EXPECT_EQ(out[7], "1");
+    EXPECT_EQ(out[8], "spcpp: line 7: 'count' made no object to name and answered none");
+}
+
 TEST(Console, HostileInputNeverCrashesIt) {
     std::string input;
     input += std::string(70000, 'A') + "\n";                      // longer than a line may be

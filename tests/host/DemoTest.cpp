@@ -75,11 +75,11 @@ TEST(QorvDemo, FollowsTheKnobAndTheSwitch) {
     }
 }
 
-TEST(QorvDemo, RunsWithoutArgumentsInAFreshFolderUnderTmpdir) {
+TEST(QorvDemo, RunsWithoutAFolderInAFreshOneUnderTmpdir) {
     ScratchFolder scratch;
     zq_test::SavedEnvironment saved{"TMPDIR"};
     setenv("TMPDIR", scratch.path().c_str(), 1);
-    const ProgramRun run = qorv({});
+    const ProgramRun run = qorv({"--demo"});
     ASSERT_EQ(run.exitCode, 0) << run.errors;
 
     const std::set<std::string> made = listing(scratch.path());

@@ -62,7 +62,7 @@ std::vector<float> asFloats(const std::vector<int32_t>& samples) {
 class Audio : public testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_NE(plugin.effect, nullptr) << dlerror();
+        ASSERT_NE(plugin.effect, nullptr) << plugintest::loadError();
         plugin.dispatch(effSetSampleRate, 0, 0, nullptr, float(kRate));
         plugin.dispatch(effMainsChanged, 0, 1);
     }

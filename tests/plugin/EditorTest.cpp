@@ -15,6 +15,7 @@
 #include "ZQ/Win/Win.h"
 #include "qorv/app/Application.h"
 #include "qorv/app/EditorLayout.h"
+#include "tests/app/EditorMirror.h"
 #include "tests/plugin/PluginHost.h"
 #include "tests/x11/XvfbFixture.h"
 
@@ -34,26 +35,6 @@ constexpr int kTolerance = 3;
 
 using x11test::pause;
 using x11test::within;
-
-// What the editor must show: the product's own application, headless, in a window that paints into a
-// picture and receives the same mouse operations.
-class Mirror : public ZQ_Win {
-public:
-    Mirror() : ZQ_Win(kWidth, kHeight) {
-        screen.create(kWidth, kHeight);
-        application.init();
-        application.open(this);
-        repaint({0, 0, kWidth, kHeight});
-    }
-    ~Mirror() override {
-        application.close();
-        application.exit();
-    }
-    void repaint(const ZQ_Rect& rect) override { paint(rect.intersect({0, 0, width, height}), screen); }
-
-    ZQ_Application application;
-    ZQ_Pic<ZQ_Pix_A32> screen;
-};
 
 class Editor : public x11test::ServerSuite {
 protected:
@@ -119,7 +100,7 @@ protected:
     }
 
     Plugin plugin;
-    Mirror mirror;
+    EditorMirror mirror;
     Display* host = nullptr;
     Window parent = 0;
 };

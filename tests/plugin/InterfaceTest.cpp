@@ -12,7 +12,9 @@
 #endif
 
 #include "tests/plugin/PluginHost.h"
+#if !defined(_WIN32)
 #include "tests/support/Program.h"
+#endif
 
 namespace {
 
@@ -20,9 +22,11 @@ using plugintest::Plugin;
 
 class Interface : public testing::Test {
 protected:
-    void SetUp() override { ASSERT_NE(plugintest::library(), nullptr) << dlerror(); }
+    void SetUp() override { ASSERT_NE(plugintest::library(), nullptr) << plugintest::loadError(); }
 };
 
+// The Windows build reads its DLL's export table itself (tests/windows/PluginHostTest.cpp).
+#if !defined(_WIN32)
 TEST_F(Interface, TheFileExportsItsTwoEntriesAndNothingElse) {
     const zq_test::ProgramRun run = zq_test::runProgram(ZQ_NM, {"-D", "--defined-only", QORV_PLUGIN_FILE});
     ASSERT_EQ(run.exitCode, 0) << run.errors;
@@ -37,6 +41,7 @@ TEST_F(Interface, TheFileExportsItsTwoEntriesAndNothingElse) {
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"VSTPluginMain", "main"})) << run.out;
 }
+#endif
 
 TEST_F(Interface, BothEntriesMakeTheSameEffect) {
     for (const char* name : {"VSTPluginMain", "main"}) {

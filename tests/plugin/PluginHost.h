@@ -2,7 +2,11 @@
 // VSTPluginMain with a callback of its own) and talks to the effect only through its record.
 #pragma once
 
+#if defined(_WIN32)
+#include <windows.h>
+#else
 #include <dlfcn.h>
+#endif
 
 #include <atomic>
 #include <cstring>
@@ -40,6 +44,20 @@ inline intptr_t hostCallback(AEffect*, int32_t opcode, int32_t, intptr_t, void*,
 using Entry = AEffect* (*)(audioMasterCallback);
 
 // The plug-in file, loaded once per test program and never unloaded (hosts rarely do either).
+#if defined(_WIN32)
+inline HMODULE library() {
+    static HMODULE handle = LoadLibraryA(QORV_PLUGIN_FILE);
+    return handle;
+}
+
+inline Entry entry(const char* name = "VSTPluginMain") {
+    HMODULE handle = library();
+    return handle ? reinterpret_cast<Entry>(reinterpret_cast<void*>(GetProcAddress(handle, name))) : nullptr;
+}
+
+// Why the file did not load, for the failure message.
+inline std::string loadError() { return "LoadLibraryA failed with error " + std::to_string(GetLastError()); }
+#else
 inline void* library() {
     static void* handle = dlopen(QORV_PLUGIN_FILE, RTLD_NOW | RTLD_LOCAL);
     return handle;
@@ -49,6 +67,12 @@ inline Entry entry(const char* name = "VSTPluginMain") {
     void* handle = library();
     return handle ? reinterpret_cast<Entry>(dlsym(handle, name)) : nullptr;
 }
+
+inline std::string loadError() {
+    const char* error = dlerror();
+    return error ? error : "";
+}
+#endif
 
 // One effect from the entry, closed through the dispatcher as a host closes it.
 class Plugin {

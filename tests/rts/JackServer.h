@@ -220,8 +220,8 @@ private:
 
 // Whether `samples` hold, from their first nonzero sample to the silence that follows it (or their
 // end), at least `least` samples of the counting signal. Where the signal starts is whatever the
-// moment of connection made it; it may jump once per xrun the server announced (a late cycle of a
-// server without real-time scheduling skips audio), and nowhere else.
+// moment of connection made it; it may jump twice per xrun the server announced (a late cycle of a
+// server without real-time scheduling repeats one block of a port and skips another), and nowhere else.
 inline testing::AssertionResult carriesSignal(const std::vector<float>& samples, std::size_t least,
                                               long xruns) {
     std::size_t start = 0;
@@ -235,7 +235,7 @@ inline testing::AssertionResult carriesSignal(const std::vector<float>& samples,
     long jumps = 0;
     for (std::size_t i = start; i < end; ++i, ++next) {
         if (samples[i] == TestClient::signalAt(next)) continue;
-        if (++jumps > xruns)
+        if (++jumps > 2 * xruns)
             return testing::AssertionFailure()
                    << "sample " << i << " is " << samples[i] << ", not " << TestClient::signalAt(next)
                    << ", after " << xruns << " xruns";

@@ -13,8 +13,7 @@
 #include "ZQ/Sound/Buffer.h"
 #include "ZQ/Sound/Effect.h"
 #include "ZQ/Sound/Soundpipe.h"
-#include "tests/support/CountedAllocations.h"
-#include "tests/support/NoSystemCalls.h"
+#include "tests/support/RealtimeChecks.h"
 
 namespace {
 
@@ -38,12 +37,9 @@ protected:
 
     // Blocks of both lengths, the filter switched off and on (fades and resets) and a pipe reset.
     void runBlocks() {
-        for (int block = 0; block < 64; ++block) {
+        zq_test::runMixedBlocks(*pipe, 64, 40, [this](int block) {
             if (block % 8 == 3) filter->on = !filter->on;
-            pipe->blockLength = block % 5 == 0 ? 100 : 512;
-            pipe->process();
-            if (block == 40) pipe->reset();
-        }
+        });
     }
 
     int32_t scratch = 0;
@@ -53,24 +49,16 @@ protected:
 };
 
 TEST_F(SoundPath, ProcessingAllocatesNothing) {
-    const long before = zq_test::allocations.load();
-    ASSERT_GT(before, 0);  // building the pipe went through the counter, so it is in place
-    runBlocks();
-    EXPECT_EQ(zq_test::allocations.load() - before, 0);
+    EXPECT_TRUE(zq_test::allocatesNothing([this] { runBlocks(); }));
 }
 
 TEST_F(SoundPath, ProcessingMakesNoSystemCalls) {
-#if defined(ZQ_UNDEFINED_SANITIZER)
-    // UBSan asks the kernel whether memory is readable the first time it checks an object's dynamic
-    // type; the blocks run once before the kernel starts watching, so that only the product is judged.
-    const auto prepare = [this] {
-        runBlocks();
-        return true;
-    };
-#else
-    const auto prepare = [] { return true; };
-#endif
-    EXPECT_TRUE(zq_test::runsWithoutSystemCalls(prepare, [this] { runBlocks(); }));
+    EXPECT_TRUE(zq_test::makesNoSystemCalls([this] { runBlocks(); }));
+}
+
+TEST(Allocations, TheCountCatchesOne) {
+    // A direct call to the allocator, which the compiler may not leave out as it may a new expression.
+    EXPECT_FALSE(zq_test::allocatesNothing([] { operator delete(operator new(16)); }));
 }
 
 TEST(NoSystemCalls, TheCheckCatchesOne) {

@@ -1,0 +1,112 @@
+// processReplacing of a plug-in file, timed the same way on Linux (qorv.so through dlopen) and on
+// Windows (qorv.dll through LoadLibraryA, here under Wine), so that scripts/bench-windows.sh can set the
+// two builds side by side on one machine. Debian has no Windows build of Google Benchmark; this program
+// measures as it does (batches of calls long enough for the clock, the median of many batches) and
+// prints, beside each figure, a baseline timed in the same run: a plain loop that copies the block to
+// both outputs.
+//
+//     qorv_process_timing PLUGIN
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <dlfcn.h>
+#endif
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+#include "vst2/Abi.h"
+
+namespace {
+
+using Entry = AEffect* (*)(audioMasterCallback);
+
+Entry loadEntry(const char* path) {
+#if defined(_WIN32)
+    HMODULE library = LoadLibraryA(path);
+    return library
+               ? reinterpret_cast<Entry>(reinterpret_cast<void*>(GetProcAddress(library, "VSTPluginMain")))
+               : nullptr;
+#else
+    void* library = dlopen(path, RTLD_NOW | RTLD_LOCAL);
+    return library ? reinterpret_cast<Entry>(dlsym(library, "VSTPluginMain")) : nullptr;
+#endif
+}
+
+intptr_t hostCallback(AEffect*, int32_t opcode, int32_t, intptr_t, void*, float) {
+    return opcode == audioMasterVersion ? kVstVersion : 0;
+}
+
+// Noise within full scale from integers alone, the same on both platforms.
+std::vector<float> hostSignal(int32_t frames) {
+    std::vector<float> samples(frames);
+    uint32_t state = 12345u;
+    for (float& s : samples) {
+        state = state * 1664525u + 1013904223u;
+        s = static_cast<float>(static_cast<int32_t>(state >> 8) - (1 << 23)) * (1.0f / 16777216.0f);
+    }
+    return samples;
+}
+
+// Nanoseconds per sample of `work` on blocks of `frames`: the median of 31 batches, each long enough
+// (at least 20 ms) for the clock.
+template <class Work>
+double nanosecondsPerSample(int32_t frames, Work work) {
+    using Clock = std::chrono::steady_clock;
+    long calls = 1;
+    for (;;) {
+        const auto start = Clock::now();
+        for (long i = 0; i < calls; ++i) work();
+        if (Clock::now() - start >= std::chrono::milliseconds(20)) break;
+        calls *= 2;
+    }
+    std::vector<double> batches;
+    for (int batch = 0; batch < 31; ++batch) {
+        const auto start = Clock::now();
+        for (long i = 0; i < calls; ++i) work();
+        const std::chrono::duration<double, std::nano> took = Clock::now() - start;
+        batches.push_back(took.count() / (static_cast<double>(calls) * frames));
+    }
+    std::nth_element(batches.begin(), batches.begin() + batches.size() / 2, batches.end());
+    return batches[batches.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: qorv_process_timing PLUGIN\n");
+        return 2;
+    }
+    const Entry entry = loadEntry(argv[1]);
+    AEffect* effect = entry ? entry(&hostCallback) : nullptr;
+    if (effect == nullptr) {
+        std::fprintf(stderr, "qorv_process_timing: %s: no effect from VSTPluginMain\n", argv[1]);
+        return 1;
+    }
+    effect->dispatcher(effect, effSetSampleRate, 0, 0, nullptr, 48000.0f);
+    effect->dispatcher(effect, effSetBlockSize, 0, 512, nullptr, 0.0f);
+    effect->dispatcher(effect, effMainsChanged, 0, 1, nullptr, 0.0f);
+    for (const int32_t frames : {64, 512}) {
+        std::vector<float> input = hostSignal(frames), left(frames), right(frames);
+        float* inputs[] = {input.data()};
+        float* outputs[] = {left.data(), right.data()};
+        volatile float sink = 0.0f;
+        const double plugin = nanosecondsPerSample(frames, [&] {
+            effect->processReplacing(effect, inputs, outputs, frames);
+            sink = left[frames - 1];
+        });
+        const double copy = nanosecondsPerSample(frames, [&] {
+            for (int32_t i = 0; i < frames; ++i) left[i] = right[i] = input[i];
+            sink = left[frames - 1];
+        });
+        std::printf(
+            "processReplacing %3d frames: %7.3f ns/sample   copy baseline %6.3f ns/sample   ratio %5.1f\n",
+            static_cast<int>(frames), plugin, copy, plugin / copy);
+    }
+    effect->dispatcher(effect, effClose, 0, 0, nullptr, 0.0f);
+    return 0;
+}

@@ -1,0 +1,183 @@
+#include "host/standalone/LiveMode.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <ctime>
+
+#include "ZQ/Rts/Alsa.h"
+#include "ZQ/Rts/Jack.h"
+#include "host/Plugin.h"
+#include "host/Render.h"
+#include "qorv/app/Application.h"
+#include "qorv/app/EditorLayout.h"
+
+namespace qorv::host {
+
+namespace {
+
+constexpr int kStopped = 0, kNoAudio = 1, kWrongChoice = 2;
+
+// Overruns and underruns as the driver counts them; drivers of other kinds count none.
+long xrunsOf(ZQ_Rts* driver) {
+    if (auto* jack = dynamic_cast<ZQ_Rts_Jack*>(driver)) return jack->xrunCount();
+    if (auto* alsa = dynamic_cast<ZQ_Rts_Alsa*>(driver)) return alsa->xruns();
+    return 0;
+}
+
+void printLevel(std::FILE* out, const char* label, float peak) {
+    if (peak > 0.0f)
+        std::fprintf(out, "%s %6.1f dBFS", label, 20.0 * std::log10(static_cast<double>(peak)));
+    else
+        std::fprintf(out, "%s   -inf dBFS", label);
+}
+
+// The drivers run threads of their own; the signals are taken by sigtimedwait alone, so they are
+// blocked before any driver starts and its threads inherit the mask.
+sigset_t stopSignals() {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGINT);
+    sigaddset(&set, SIGTERM);
+    return set;
+}
+
+// The effect lists its empty widget slots on standard output while it closes; the level report keeps
+// standard output to itself.
+void shutDownQuietly(StandaloneHost& host) {
+    std::fflush(stdout);
+    const int saved = dup(STDOUT_FILENO);
+    const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    const bool redirected = saved >= 0 && null >= 0 && dup2(null, STDOUT_FILENO) >= 0;
+    host.shutDown();
+    if (redirected) {
+        std::fflush(stdout);
+        dup2(saved, STDOUT_FILENO);
+    }
+    if (null >= 0) close(null);
+    if (saved >= 0) close(saved);
+}
+
+int indexOfDriver(const StandaloneHost& host, const std::string& name) {
+    for (int i = 0; i < host.driverCount(); ++i)
+        if (name == host.driver(i)->name) return i;
+    return -1;
+}
+
+}  // namespace
+
+int runLive(const LiveSettings& settings, std::FILE* out, HostSetup setup) {
+    const sigset_t signals = stopSignals();
+    sigset_t previous;
+    pthread_sigmask(SIG_BLOCK, &signals, &previous);
+
+    SilentMenuBar menus;
+    StandaloneHost host(menus, 0, std::move(setup));
+    host.setMetering(true);
+    host.loadDrivers();
+    int status = kStopped;
+    const int driver = settings.driverName.empty() ? 0 : indexOfDriver(host, settings.driverName);
+    if (host.driverCount() == 0) {
+        std::fputs("qorv: no audio driver to run on\n", stderr);
+        status = kNoAudio;
+    } else if (driver < 0) {
+        std::fprintf(stderr, "qorv: no audio driver is named '%s' (qorv --list shows them)\n",
+                     settings.driverName.c_str());
+        status = kWrongChoice;
+    } else {
+        host.command(StandaloneHost::kSelectDriver + static_cast<uint32_t>(driver));
+        if (settings.mode && (*settings.mode < 1 || *settings.mode > host.modeCount())) {
+            std::fprintf(stderr, "qorv: driver '%s' has no mode %d; it has %d (qorv --list shows them)\n",
+                         host.driver(driver)->name, *settings.mode, host.modeCount());
+            status = kWrongChoice;
+        } else if (settings.mode && *settings.mode > 1) {
+            host.command(StandaloneHost::kSelectMode + static_cast<uint32_t>(*settings.mode - 1));
+        }
+    }
+    if (status != kStopped) {
+        host.shutDown();
+        pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+        return status;
+    }
+
+    host.command(StandaloneHost::kAdd);
+    if (host.instanceCount() > 0) {
+        if (settings.effect.knobUnits)
+            host.setInstanceParameter(0, Plugin::kCutoffParameter,
+                                      knobToParameter(*settings.effect.knobUnits));
+        if (settings.effect.off) host.setInstanceParameter(0, Plugin::kSwitchParameter, 0.0f);
+    }
+
+    ZQ_Rts* chosen = host.driver(host.currentDriverIndex());
+    std::fprintf(out, "Driver: %s\n", chosen->name);
+    if (host.currentModeIndex() >= 0)
+        std::fprintf(out, "Mode %d: %s, %d frames a block\n", host.currentModeIndex() + 1,
+                     chosen->current->name, chosen->current->block);
+    else
+        std::fputs("Mode: none is running, so no audio flows\n", out);
+    if (host.instanceCount() > 0) {
+        AEffect* effect = host.instanceEffect(0);
+        const float units = parameterToKnob(effect->getParameter(effect, Plugin::kCutoffParameter));
+        const bool on = effect->getParameter(effect, Plugin::kSwitchParameter) >= 0.5f;
+        std::fprintf(out, "Effect: %s, input %s, cutoff %.1f Hz (knob %.1f units)%s\n", host.instanceName(0),
+                     host.instanceInput(0) >= 0 ? "connected" : "unconnected",
+                     ZQ_Application::cutoffOf(units, layout::kKnobMin, layout::kKnobMax), units,
+                     on ? "" : ", switched off");
+    }
+    std::fputs("Ctrl+C stops.\n", out);
+    std::fflush(out);
+
+    const timespec second{1, 0};
+    for (;;) {
+        const int taken = sigtimedwait(&signals, nullptr, &second);
+        if (taken == SIGINT || taken == SIGTERM) break;
+        if (taken < 0 && errno != EAGAIN && errno != EINTR) break;
+        if (taken >= 0) continue;
+        const StandaloneHost::Peaks peaks = host.takePeaks();
+        printLevel(out, "in", peaks.input);
+        printLevel(out, "   out", peaks.output);
+        std::fprintf(out, "   xruns %ld\n", xrunsOf(chosen));
+        std::fflush(out);
+    }
+    // The driver stops before the instances go; no driver thread outlives this.
+    shutDownQuietly(host);
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    std::fputs("Stopped.\n", out);
+    return kStopped;
+}
+
+int listDrivers(std::FILE* out, const std::vector<DriverClass>& classes) {
+    for (const DriverClass& driverClass : classes) driverClass.classInit(nullptr);
+    int shown = 0;
+    for (ZQ_Chain_Item* item = ZQ_Rts_instances.head.next;
+         item != &ZQ_Rts_instances.tail && shown < StandaloneHost::kMaxDrivers; item = item->next, ++shown) {
+        auto* driver = static_cast<ZQ_Rts*>(item->owner);
+        std::fprintf(out, "%s\n", driver->name);
+        if (ZQ_result result = driver->init(); result != ZQ_OK) {
+            std::fprintf(out, "  cannot be opened: %s\n", result);
+            driver->exit();
+            continue;
+        }
+        int number = 0;
+        driver->modes.forEach<ZQ_Rts::Mode>([&](ZQ_Rts::Mode* mode) {
+            if (number < StandaloneHost::kMaxModes)
+                std::fprintf(out, "  mode %d: %s, %d frames a block\n", ++number, mode->name, mode->block);
+        });
+        if (number == 0) std::fputs("  no mode\n", out);
+        int input = 0;
+        driver->inputs.forEach<ZQ_Rts::Chan>([&](ZQ_Rts::Chan* chan) {
+            if (input < StandaloneHost::kMaxInputs)
+                std::fprintf(out, "  input %d: %s\n", ++input, chan->name);
+        });
+        if (input == 0) std::fputs("  no input\n", out);
+        driver->exit();
+    }
+    if (shown == 0) std::fputs("No audio drivers found\n", out);
+    for (const DriverClass& driverClass : classes) driverClass.classExit();
+    return 0;
+}
+
+}  // namespace qorv::host

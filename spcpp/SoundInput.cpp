@@ -1,0 +1,158 @@
+#include "spcpp/SoundInput.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <bit>
+#include <cerrno>
+#include <cstring>
+
+#include "ZQ/Sound/Effect.h"
+#include "qorv/plugin/SampleConversion.h"
+
+namespace {
+
+std::string failure(const std::string& path, const std::string& why) {
+    return "cannot read '" + path + "': " + why;
+}
+
+// libsndfile's reason without its "System error : " prefix and its full stop.
+std::string reason(SNDFILE* file) {
+    std::string text = sf_strerror(file);
+    const std::string system = "System error : ";
+    if (text.rfind(system, 0) == 0) text.erase(0, system.size());
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' ' || text.back() == '.'))
+        text.pop_back();
+    return text;
+}
+
+}  // namespace
+
+SoundInput::~SoundInput() {
+    if (file_) sf_close(file_);
+    if (descriptor_ >= 0) close(descriptor_);
+}
+
+bool SoundInput::openSoundFile(const std::string& path, std::string& error) {
+    path_ = path;
+    struct stat status {};
+    if (stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
+        error = failure(path, "it is a folder");
+        return false;
+    }
+    SF_INFO info{};
+    file_ = sf_open(path.c_str(), SFM_READ, &info);
+    if (!file_) {
+        error = failure(path, reason(nullptr));
+        return false;
+    }
+    if (info.channels < 1 || info.samplerate < 1 || info.samplerate > ZQ_Effect::kMaxClock) {
+        error = failure(path, "its sample rate of " + std::to_string(info.samplerate) +
+                                  " Hz lies outside the 1 to 16777216 Hz that effects run at");
+        return false;
+    }
+    channels_ = info.channels;
+    rate_ = info.samplerate;
+    knownFrames_ = info.frames == SF_COUNT_MAX ? -1 : info.frames;
+    return true;
+}
+
+bool SoundInput::openRaw(const std::string& path, int32_t channels, int32_t rate, std::string& error) {
+    path_ = path;
+    channels_ = channels;
+    rate_ = rate;
+    descriptor_ = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor_ < 0) {
+        error = failure(path, std::strerror(errno));
+        return false;
+    }
+    struct stat status {};
+    if (fstat(descriptor_, &status) != 0) {
+        error = failure(path, std::strerror(errno));
+        return false;
+    }
+    if (S_ISDIR(status.st_mode)) {
+        error = failure(path, "it is a folder");
+        return false;
+    }
+    if (S_ISREG(status.st_mode)) {
+        const int64_t frameBytes = int64_t{4} * channels;
+        if (status.st_size % frameBytes != 0) {
+            error = failure(path, "its " + std::to_string(status.st_size) + " bytes are no whole number of " +
+                                      std::to_string(channels) + "-channel frames of 32-bit samples");
+            return false;
+        }
+        knownFrames_ = status.st_size / frameBytes;
+    }
+    return true;
+}
+
+int64_t SoundInput::read(int32_t* samples, int64_t frames, std::string& error) {
+    int64_t done = 0;
+    while (done < frames) {
+        if (chunkNext_ == chunkFrames_) {
+            if (ended_) break;
+            if (!fill(error)) return -1;
+            if (chunkFrames_ == 0) break;
+        }
+        const int64_t take = std::min(frames - done, chunkFrames_ - chunkNext_);
+        std::copy_n(chunk_.data() + chunkNext_ * channels_, take * channels_, samples + done * channels_);
+        chunkNext_ += take;
+        done += take;
+    }
+    return done;
+}
+
+bool SoundInput::fill(std::string& error) {
+    const std::size_t count = static_cast<std::size_t>(kChunkFrames) * channels_;
+    if (chunk_.size() < count) chunk_.resize(count);
+    chunkNext_ = chunkFrames_ = 0;
+    int64_t got = 0;
+    if (descriptor_ >= 0) {
+        got = readRaw(chunk_.data(), kChunkFrames, error);
+        if (got < 0) return false;
+    } else {
+        if (floats_.size() < count) floats_.resize(count);
+        got = sf_readf_float(file_, floats_.data(), kChunkFrames);
+        if (got < kChunkFrames && sf_error(file_) != SF_ERR_NO_ERROR) {
+            error = failure(path_, reason(file_));
+            return false;
+        }
+        // The plug-in's own rule for its host's samples, in the same vector code.
+        qorv::plugin::toFixed(floats_.data(), chunk_.data(), static_cast<int32_t>(got * channels_));
+    }
+    // Both readers give fewer frames than asked only at the end.
+    if (got < kChunkFrames) ended_ = true;
+    chunkFrames_ = got;
+    return true;
+}
+
+int64_t SoundInput::readRaw(int32_t* samples, int64_t frames, std::string& error) {
+    const std::size_t frameBytes = 4 * static_cast<std::size_t>(channels_);
+    const std::size_t wanted = static_cast<std::size_t>(frames) * frameBytes;
+    auto* bytes = reinterpret_cast<unsigned char*>(samples);
+    std::size_t have = 0;
+    // A pipe hands out what it has; the frame is whole only once all its bytes are in.
+    while (have < wanted) {
+        const ssize_t got = ::read(descriptor_, bytes + have, wanted - have);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            error = failure(path_, std::strerror(errno));
+            return -1;
+        }
+        if (got == 0) break;
+        have += static_cast<std::size_t>(got);
+    }
+    if (have % frameBytes != 0) {
+        error = failure(path_, "it ends inside a frame: raw input is whole " + std::to_string(channels_) +
+                                   "-channel frames of 32-bit samples");
+        return -1;
+    }
+    if constexpr (std::endian::native == std::endian::big) {
+        for (std::size_t i = 0; i < have / 4; ++i)
+            samples[i] = static_cast<int32_t>(__builtin_bswap32(static_cast<uint32_t>(samples[i])));
+    }
+    return static_cast<int64_t>(have / frameBytes);
+}

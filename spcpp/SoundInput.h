@@ -1,0 +1,51 @@
+// Where the stream's samples come from: a sound file read through libsndfile, headerless 32-bit
+// samples, or nothing (silence), always as framework samples, interleaved.
+#pragma once
+
+#include <sndfile.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class SoundInput {
+public:
+    SoundInput() = default;
+    ~SoundInput();
+    SoundInput(const SoundInput&) = delete;
+    SoundInput& operator=(const SoundInput&) = delete;
+
+    // A sound file: float samples clipped to [-1, 1] (not a number reads as 0), times 2^30, truncated
+    // toward zero, as the plug-in takes its host's input.
+    bool openSoundFile(const std::string& path, std::string& error);
+    // Headerless interleaved signed 32-bit little-endian samples, taken as they are.
+    bool openRaw(const std::string& path, int32_t channels, int32_t rate, std::string& error);
+
+    int32_t channels() const { return channels_; }
+    int32_t rate() const { return rate_; }
+    // Frames the input holds, or -1 when that is not known in advance (a pipe).
+    int64_t knownFrames() const { return knownFrames_; }
+
+    // Reads up to `frames` frames into `samples` (channels() per frame). Answers the frames read, fewer
+    // only at the end, or -1 with `error` set.
+    int64_t read(int32_t* samples, int64_t frames, std::string& error);
+
+private:
+    // Read ahead in chunks far longer than a block, so that libsndfile and the system are called
+    // seldom.
+    static constexpr int64_t kChunkFrames = 16384;
+
+    bool fill(std::string& error);
+    int64_t readRaw(int32_t* samples, int64_t frames, std::string& error);
+
+    std::string path_;
+    SNDFILE* file_ = nullptr;
+    int descriptor_ = -1;
+    int32_t channels_ = 0;
+    int32_t rate_ = 0;
+    int64_t knownFrames_ = -1;
+    std::vector<float> floats_;
+    std::vector<int32_t> chunk_;  // framework samples, interleaved
+    int64_t chunkFrames_ = 0, chunkNext_ = 0;
+    bool ended_ = false;
+};

@@ -1,0 +1,554 @@
+#!/usr/bin/python3
+"""The stand-alone window as a person uses it: the real qorv in a private Xvfb, on a private dummy JACK
+server and an ALSA configuration of its own, its menus driven through the accessibility tree and its
+editor through XTest. Run under dbus-run-session (the accessibility bus hangs off the session bus),
+as root, for a mount namespace of its own (see --private-shm). Exit status 0 passed, 1 failed, 77 skipped.
+"""
+import argparse
+import ctypes
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import traceback
+
+SKIP = 77
+
+try:
+    import pyatspi
+    from Xlib import X
+    from Xlib import display as xdisplay
+    from Xlib.ext import xtest
+    from Xlib.protocol import event
+except ImportError as missing:
+    print("skipped: %s (scripts/setup.sh installs python3-pyatspi and python3-xlib)" % missing)
+    sys.exit(SKIP)
+
+
+class Failure(Exception):
+    pass
+
+
+def wait_for(condition, what, limit=10.0):
+    """Polls `condition` until it gives something true; fails naming `what` after `limit` seconds."""
+    deadline = time.monotonic() + limit
+    while True:
+        try:
+            value = condition()
+        except Exception:  # the tree changes under a query while menus rebuild
+            value = None
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise Failure("timed out waiting for " + what)
+        time.sleep(0.02)
+
+
+def check(condition, what):
+    if not condition:
+        raise Failure(what)
+
+
+def private_shared_memory():
+    """A /dev/shm of our own in a mount namespace of our own, for us and everything we start: jackd
+    keeps its sockets there, and other servers of the machine must not show up as drivers. None when
+    done, else why not."""
+    libc = ctypes.CDLL(None, use_errno=True)
+    clone_newns, ms_rec, ms_private, ms_nosuid, ms_nodev = 0x20000, 0x4000, 1 << 18, 2, 4
+    steps = [lambda: libc.unshare(clone_newns),
+             lambda: libc.mount(None, b"/", None, ms_rec | ms_private, None),
+             lambda: libc.mount(b"tmpfs", b"/dev/shm", b"tmpfs", ms_nosuid | ms_nodev, b"mode=1777")]
+    for step in steps:
+        if step() != 0:
+            return os.strerror(ctypes.get_errno())
+    return None
+
+
+def die_with_parent():
+    ctypes.CDLL(None, use_errno=True).prctl(1, signal.SIGKILL)  # PR_SET_PDEATHSIG
+
+
+class Processes:
+    """Everything the test starts, stopped on every way out, last started first."""
+
+    def __init__(self):
+        self.started = []
+
+    def start(self, words, **options):
+        # Each dies with the test, even a test killed before its cleanup could run.
+        process = subprocess.Popen(words, preexec_fn=die_with_parent, **options)
+        self.started.append(process)
+        return process
+
+    def stop_all(self):
+        for process in reversed(self.started):
+            if process.poll() is None:
+                process.terminate()
+                try:
+                    process.wait(5)
+                except subprocess.TimeoutExpired:
+                    process.kill()
+                    process.wait()
+        self.started.clear()
+
+
+def start_xvfb(processes):
+    read_end, write_end = os.pipe()
+    processes.start(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+                     "-noreset"], pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    number = b""
+    deadline = time.monotonic() + 10
+    while not number.endswith(b"\n") and time.monotonic() < deadline:
+        chunk = os.read(read_end, 16)
+        if not chunk:
+            break
+        number += chunk
+    os.close(read_end)
+    check(number.endswith(b"\n"), "Xvfb reported no display")
+    return ":" + number.decode().strip()
+
+
+def start_jack(processes, name):
+    processes.start(["jackd", "--no-realtime", "-n", name, "-d", "dummy", "-r", "48000", "-p", "480", "-C", "2",
+                     "-P", "4"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    socket = "/dev/shm/jack_%s_%d_0" % (name, os.getuid())
+    wait_for(lambda: os.path.exists(socket), "jackd -n " + name)
+
+
+def write_alsa_configuration(home):
+    """Capture from a file of samples, play into another, both over the null device."""
+    with open(os.path.join(home, "in.raw"), "wb") as samples:
+        samples.write(bytes(range(256)) * 4096)
+    with open(os.path.join(home, ".asoundrc"), "w") as rc:
+        rc.write('pcm.qorv_capture { type file slave.pcm "null" file "/dev/null" infile "%s/in.raw" format "raw" }\n'
+                 'pcm.qorv_playback { type file slave.pcm "null" file "%s/out.raw" format "raw" }\n'
+                 'pcm.!default { type asym capture.pcm "qorv_capture" playback.pcm "qorv_playback" }\n'
+                 % (home, home))
+
+
+def write_stand_in_browser(folder, record):
+    """An xdg-open that keeps its arguments instead of opening anything."""
+    path = os.path.join(folder, "xdg-open")
+    with open(path, "w") as script:
+        script.write('#!/bin/sh\nprintf "%%s\\n" "$@" > "%s"\n' % record)
+    os.chmod(path, 0o755)
+
+
+# --- The accessibility tree ------------------------------------------------------------------------------
+
+def children(node):
+    return [child for child in node if child is not None]
+
+
+def states(node):
+    return set(node.getState().getStates())
+
+
+def is_checked(node):
+    return pyatspi.STATE_CHECKED in states(node)
+
+
+def is_enabled(node):
+    return pyatspi.STATE_SENSITIVE in states(node)
+
+
+def named(node, name):
+    for child in children(node):
+        if child.name == name:
+            return child
+    raise Failure("no %r under %r (there are %r)" % (name, node.name, [c.name for c in children(node)]))
+
+
+def find_application(name):
+    for application in children(pyatspi.Registry.getDesktop(0)):
+        if application.name == name and children(application):
+            return application
+    return None
+
+
+def click(node):
+    action = node.queryAction()
+    for i in range(action.nActions):
+        if action.getName(i) == "click":
+            action.doAction(i)
+            return
+    raise Failure("%r cannot be clicked" % node.name)
+
+
+class Window:
+    def __init__(self, application):
+        self.frame = children(application)[0]
+        self.bar = self.find_role(self.frame, pyatspi.ROLE_MENU_BAR)
+        self.area = self.find_role(self.frame, pyatspi.ROLE_DRAWING_AREA)
+
+    @staticmethod
+    def find_role(node, role):
+        found = pyatspi.findDescendant(node, lambda n: n.getRole() == role)
+        check(found is not None, "no %s in the window" % role)
+        return found
+
+    def menu(self, *path):
+        node = self.bar
+        for name in path:
+            node = named(node, name)
+        return node
+
+    def radio_items(self, *path):
+        """The texts of a menu's radio items and the one that is checked (None for none)."""
+        items = [c for c in children(self.menu(*path)) if c.getRole() == pyatspi.ROLE_RADIO_MENU_ITEM]
+        texts = [item.name for item in items]
+        checked = [item.name for item in items if is_checked(item)]
+        return texts, (checked[0] if len(checked) == 1 else (None if not checked else checked))
+
+    def choose(self, *path):
+        """Opens each menu on the way as a person would, then activates the last item."""
+        node = self.bar
+        for name in path[:-1]:
+            node = named(node, name)
+            click(node)
+        click(named(node, path[-1]))
+
+    def wait_radio(self, path, texts, checked, what):
+        wait_for(lambda: self.radio_items(*path) == (texts, checked), what)
+
+
+# --- The editor, through XTest ---------------------------------------------------------------------------
+
+# Where the editor's controls are (its own layout): the switch 40 x 24, the knob 64 x 64, the value below.
+SWITCH = (21, 67, 40, 24)
+KNOB = (66, 126, 64, 64)
+VALUE = (66, 194, 64, 18)
+
+
+class Pointer:
+    def __init__(self, name):
+        self.display = xdisplay.Display(name)
+        self.root = self.display.screen().root
+
+    def picture(self, left, top, width, height):
+        return self.root.get_image(left, top, width, height, X.ZPixmap, 0xFFFFFFFF).data
+
+    def move(self, x, y):
+        xtest.fake_input(self.display, X.MotionNotify, x=x, y=y)
+        self.display.sync()
+
+    def click(self, x, y, away):
+        """Press and release at (x, y), then leave, so that no hover shows in the pictures after."""
+        self.move(x, y)
+        self.button(True)
+        self.button(False)
+        self.move(*away)
+
+    def keys(self, *names):
+        """Presses the keys in turn and releases them in reverse, as a chord."""
+        from Xlib import XK
+        codes = [self.display.keysym_to_keycode(XK.string_to_keysym(name)) for name in names]
+        for code in codes:
+            xtest.fake_input(self.display, X.KeyPress, code)
+        for code in reversed(codes):
+            xtest.fake_input(self.display, X.KeyRelease, code)
+        self.display.sync()
+
+    def button(self, down):
+        xtest.fake_input(self.display, X.ButtonPress if down else X.ButtonRelease, 1)
+        self.display.sync()
+
+
+# --- The test --------------------------------------------------------------------------------------------
+
+def menus_and_instances(window, jack_driver, messages):
+    # The menu bar of the table, in its order.
+    check([c.name for c in children(window.bar)] == ["Audio", "Channel", "Help (online)"],
+          "menu bar: %r" % [c.name for c in children(window.bar)])
+    audio = [(c.name, c.getRole()) for c in children(window.menu("Audio"))]
+    check([name for name, _ in audio][-2:] == ["", "Mode"] and audio[-2][1] == pyatspi.ROLE_SEPARATOR,
+          "Audio menu: %r" % audio)
+    drivers, current = window.radio_items("Audio")
+    check(drivers == [jack_driver, "ALSA"], "drivers in menu order, JACK first: %r" % drivers)
+    check(current == jack_driver, "the first driver is current: %r" % current)
+    modes, mode = window.radio_items("Audio", "Mode")
+    check(len(modes) >= 1 and mode == modes[0], "the first mode is current: %r %r" % (modes, mode))
+    channel = [c.name for c in children(window.menu("Channel"))]
+    check(channel[1:] == ["", "Input", "", "Add", "Delete"], "Channel menu: %r" % channel)
+    inputs, _ = window.radio_items("Channel", "Input")
+    check(len(inputs) == 2, "the server's two capture ports are the inputs: %r" % inputs)
+    first, second = inputs
+    window.wait_radio(("Channel",), ["1. " + first], "1. " + first, "the first instance on the first input")
+    window.wait_radio(("Channel", "Input"), inputs, first, "the first input checked")
+    check(not is_enabled(window.menu("Channel", "Delete")), "Delete is disabled with one instance")
+    check(is_enabled(window.menu("Channel", "Add")), "Add is enabled")
+
+    messages.append("Add twice: the second input, then none left")
+    window.choose("Channel", "Add")
+    window.wait_radio(("Channel",), ["1. " + first, "2. " + second], "2. " + second, "a second instance")
+    window.wait_radio(("Channel", "Input"), inputs, second, "the second instance's input")
+    wait_for(lambda: is_enabled(window.menu("Channel", "Delete")), "Delete enabled with two instances")
+    window.choose("Channel", "Add")
+    names = ["1. " + first, "2. " + second, "3. Unconnected"]
+    window.wait_radio(("Channel",), names, "3. Unconnected", "a third, unconnected instance")
+    window.wait_radio(("Channel", "Input"), inputs, None, "no input checked for it")
+
+    messages.append("Input: the third instance takes the first input")
+    window.choose("Channel", "Input", first)
+    names[2] = "3. " + first
+    window.wait_radio(("Channel",), names, names[2], "the third instance renamed")
+    window.wait_radio(("Channel", "Input"), inputs, first, "its input checked")
+
+    messages.append("select the first instance, delete it")
+    window.choose("Channel", names[0])
+    window.wait_radio(("Channel",), names, names[0], "the first instance selected")
+    window.choose("Channel", "Delete")
+    names = ["1. " + second, "2. " + first]
+    window.wait_radio(("Channel",), names, names[0], "the instances behind it moved up")
+    window.wait_radio(("Channel", "Input"), inputs, second, "the new current instance's input")
+    check(is_enabled(window.menu("Channel", "Delete")), "Delete stays enabled with two instances")
+    window.choose("Channel", "Delete")
+    window.wait_radio(("Channel",), ["1. " + first], "1. " + first, "one instance left")
+    wait_for(lambda: not is_enabled(window.menu("Channel", "Delete")), "Delete disabled with one instance")
+
+    messages.append("the same driver again, then ALSA")
+    window.choose("Audio", jack_driver)
+    window.wait_radio(("Audio",), drivers, jack_driver, "JACK chosen again")
+    window.wait_radio(("Audio", "Mode"), modes, modes[0], "its first mode again")
+    window.choose("Audio", "ALSA")
+    window.wait_radio(("Audio",), drivers, "ALSA", "ALSA current")
+    alsa_modes = wait_for(lambda: window.radio_items("Audio", "Mode")[0], "ALSA's modes")
+    window.wait_radio(("Audio", "Mode"), alsa_modes, alsa_modes[0], "ALSA's first mode")
+    alsa_inputs = wait_for(lambda: window.radio_items("Channel", "Input")[0], "ALSA's inputs")
+    window.wait_radio(("Channel",), ["1. " + alsa_inputs[0]], "1. " + alsa_inputs[0], "the instance renamed")
+    if len(alsa_modes) > 1:
+        window.choose("Audio", "Mode", alsa_modes[1])
+        window.wait_radio(("Audio", "Mode"), alsa_modes, alsa_modes[1], "ALSA's second mode")
+    window.choose("Audio", jack_driver)
+    window.wait_radio(("Audio",), drivers, jack_driver, "back on JACK")
+    window.wait_radio(("Channel",), ["1. " + first], "1. " + first, "the instance on JACK's first input")
+
+    messages.append("Add up to 32 instances")
+    for count in range(2, 33):
+        window.choose("Channel", "Add")
+        wait_for(lambda: len(window.radio_items("Channel")[0]) == count, "instance %d" % count)
+    wait_for(lambda: not is_enabled(window.menu("Channel", "Add")), "Add disabled at 32 instances")
+    texts, current = window.radio_items("Channel")
+    check(texts[31] == "32. Unconnected" and current == texts[31], "the 32nd instance: %r" % texts[31:])
+    window.choose("Channel", "Delete")
+    wait_for(lambda: is_enabled(window.menu("Channel", "Add")), "Add enabled again below 32")
+    while len(window.radio_items("Channel")[0]) > 1:
+        count = len(window.radio_items("Channel")[0])
+        window.choose("Channel", "Delete")
+        wait_for(lambda: len(window.radio_items("Channel")[0]) == count - 1, "a delete")
+
+
+def background_shows(pointer, x, y, width, height):
+    """The editor fills the effect area; with the editor's window unmapped for a moment (another
+    client may do that) the area shows its own background, red 32, green 64, blue 96."""
+    def windows(window):
+        for child in window.query_tree().children:
+            yield child
+            yield from windows(child)
+
+    def sized(window):
+        geometry = window.get_geometry()
+        return (geometry.width, geometry.height) == (width, height)
+
+    area = next((w for w in windows(pointer.root) if sized(w) and any(sized(c) for c in w.query_tree().children)),
+                None)
+    check(area is not None, "no X window of the editor's size inside one of the same size")
+    editor = next(c for c in area.query_tree().children if sized(c))
+    covered = pointer.picture(x, y, width, height)
+    editor.unmap()
+    pointer.display.sync()
+    try:
+        # ZPixmap on a 24-bit visual: blue, green, red, pad.
+        wait_for(lambda: pointer.picture(x + width // 2, y + height // 2, 1, 1)[:3] == bytes([96, 64, 32]),
+                 "the area's background colour")
+    finally:
+        editor.map()
+        pointer.display.sync()
+    wait_for(lambda: pointer.picture(x, y, width, height) == covered, "the editor to show again")
+
+
+def editor_reacts(window, pointer, messages):
+    x, y = window.area.queryComponent().getPosition(pyatspi.DESKTOP_COORDS)
+    width, height = window.area.queryComponent().getSize()
+    check((width, height) == (200, 236), "the effect area has the editor's size: %dx%d" % (width, height))
+
+    def region(box):
+        return pointer.picture(x + box[0], y + box[1], box[2], box[3])
+
+    messages.append("the area's own colour, under the editor")
+    background_shows(pointer, x, y, width, height)
+
+    messages.append("a click on the switch")
+    before = region(SWITCH), region(KNOB)
+    pointer.click(x + SWITCH[0] + SWITCH[2] // 2, y + SWITCH[1] + SWITCH[3] // 2, away=(x + 2, y + 2))
+    wait_for(lambda: region(SWITCH) != before[0], "the switch to show its other state")
+    wait_for(lambda: region(KNOB) != before[1], "the knob to fade with the filter off")
+    off = region(KNOB)
+    pointer.click(x + SWITCH[0] + SWITCH[2] // 2, y + SWITCH[1] + SWITCH[3] // 2, away=(x + 2, y + 2))
+    wait_for(lambda: region(SWITCH) == before[0] and region(KNOB) != off, "the switch back on")
+
+    messages.append("a drag of the knob")
+    value, knob = region(VALUE), region(KNOB)
+    cx, cy = x + KNOB[0] + KNOB[2] // 2, y + KNOB[1] + KNOB[3] // 2
+    pointer.move(cx, cy)
+    pointer.button(True)
+    for step in range(1, 21):
+        pointer.move(cx, cy - 3 * step)
+    pointer.button(False)
+    pointer.move(x + 2, y + 2)
+    wait_for(lambda: region(VALUE) != value, "the cutoff value to change")
+    wait_for(lambda: region(KNOB) != knob, "the knob to turn")
+
+
+def is_showing(node):
+    return pyatspi.STATE_SHOWING in states(node)
+
+
+def mnemonics(window, pointer, messages):
+    """The keyboard reaches every menu and fixed item: Alt and the letter on the menu bar, the letter
+    inside a menu."""
+    x, y = window.bar.queryComponent().getPosition(pyatspi.DESKTOP_COORDS)
+    pointer.move(x + 5, y + 5)  # without a window manager the keyboard goes where the pointer is
+    count = len(window.radio_items("Channel")[0])
+    first_mode = children(window.menu("Audio", "Mode"))[0]
+    first_input = children(window.menu("Channel", "Input"))[0]
+
+    messages.append("Alt+C, A")
+    pointer.keys("Alt_L", "c")
+    wait_for(lambda: is_showing(window.menu("Channel", "Add")), "Alt+C to open the Channel menu")
+    pointer.keys("a")
+    wait_for(lambda: len(window.radio_items("Channel")[0]) == count + 1, "A to add an instance")
+    messages.append("Alt+C, D")
+    pointer.keys("Alt_L", "c")
+    wait_for(lambda: is_showing(window.menu("Channel", "Delete")), "Alt+C to open the Channel menu")
+    pointer.keys("d")
+    wait_for(lambda: len(window.radio_items("Channel")[0]) == count, "D to delete the instance")
+    for menu, letter, submenu, item in (("a", "m", "Mode", first_mode), ("c", "i", "Input", first_input)):
+        messages.append("Alt+%s, %s" % (menu.upper(), letter.upper()))
+        pointer.keys("Alt_L", menu)
+        pointer.keys(letter)
+        wait_for(lambda: is_showing(item), "%s to open the %s menu" % (letter.upper(), submenu))
+        pointer.keys("Escape")
+        pointer.keys("Escape")
+        pointer.keys("Escape")
+        wait_for(lambda: not is_showing(item), "Escape to close the menus")
+
+
+def help_item(window, pointer, record):
+    pointer.keys("Alt_L", "h")
+    wait_for(lambda: os.path.exists(record) and open(record).read().strip(), "xdg-open to be called")
+    address = open(record).read().strip()
+    check(address.endswith("README.md") or "README" in address, "Help opens the README: %r" % address)
+
+
+def close_window(pointer, process):
+    """The window manager's close button: WM_DELETE_WINDOW to the top-level window."""
+    display = pointer.display
+    protocols, delete = display.intern_atom("WM_PROTOCOLS"), display.intern_atom("WM_DELETE_WINDOW")
+    pid_atom = display.intern_atom("_NET_WM_PID")
+    for child in pointer.root.query_tree().children:
+        pid = child.get_full_property(pid_atom, X.AnyPropertyType)
+        # GTK marks its hidden group leader window with the process too; the frame is the mapped one.
+        if pid and pid.value[0] == process.pid and child.get_attributes().map_state == X.IsViewable:
+            child.send_event(event.ClientMessage(window=child, client_type=protocols,
+                                                 data=(32, [delete, X.CurrentTime, 0, 0, 0])))
+            display.sync()
+            return
+    raise Failure("no top-level window of the program")
+
+
+def start_program(processes, program, environment, log):
+    process = processes.start([program], env=environment, stdout=log, stderr=subprocess.STDOUT)
+    application = wait_for(lambda: find_application("qorv"), "the program's window in the tree", 20)
+    return process, Window(application)
+
+
+def ended(process, what):
+    try:
+        return process.wait(10)
+    except subprocess.TimeoutExpired:
+        raise Failure("the program did not end after " + what)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--program", required=True)
+    parser.add_argument("--private-shm", action="store_true",
+                        help="take a /dev/shm of our own first, in a mount namespace of our own")
+    options = parser.parse_args()
+    for tool in ("Xvfb", "jackd"):
+        if shutil.which(tool) is None:
+            print("skipped: %s is not installed (scripts/setup.sh installs it)" % tool)
+            return SKIP
+    if options.private_shm:
+        problem = private_shared_memory()
+        if problem:
+            print("skipped: no /dev/shm of our own (%s); the test needs root" % problem)
+            return SKIP
+
+    processes = Processes()
+    scratch = tempfile.mkdtemp(prefix="qorv-window-")
+    messages = []
+    log_path = os.path.join(scratch, "qorv.log")
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
+    try:
+        display = start_xvfb(processes)
+        # The accessibility bus keeps its socket in the runtime folder, which would be shared with
+        # every other run of this test; its launcher is started by the session bus, with its
+        # environment.
+        runtime = os.path.join(scratch, "runtime")
+        os.mkdir(runtime, 0o700)
+        os.environ.update(DISPLAY=display, XDG_RUNTIME_DIR=runtime)
+        subprocess.run(["dbus-update-activation-environment", "DISPLAY=" + display, "XDG_RUNTIME_DIR=" + runtime],
+                       check=True)
+        server = "qorvwin%d" % os.getpid()
+        start_jack(processes, server)
+        write_alsa_configuration(scratch)
+        record = os.path.join(scratch, "opened")
+        write_stand_in_browser(scratch, record)
+        environment = dict(os.environ, DISPLAY=display, HOME=scratch, ZQ_NO_DIALOGS="1",
+                           PATH=scratch + ":" + os.environ.get("PATH", "/usr/bin:/bin"),
+                           JACK_NO_AUDIO_RESERVATION="1")
+        environment.pop("NO_AT_BRIDGE", None)
+        environment.pop("ZQ_ALSA_PCM", None)
+        with open(log_path, "w") as log:
+            process, window = start_program(processes, options.program, environment, log)
+            frame = window.frame.name
+            check("1-st order high-pass" in frame, "the title is the effect's product string: %r" % frame)
+            check(pyatspi.STATE_RESIZABLE not in states(window.frame), "the window is not resizable")
+            pointer = Pointer(display)
+            menus_and_instances(window, "JACK (%s)" % server, messages)
+            editor_reacts(window, pointer, messages)
+            mnemonics(window, pointer, messages)
+            help_item(window, pointer, record)
+            messages.append("closing the window")
+            close_window(pointer, process)
+            check(ended(process, "its window was closed") == 0, "status 0 after closing the window")
+
+            for ending in (signal.SIGTERM, signal.SIGINT):
+                messages.append(ending.name)
+                process, window = start_program(processes, options.program, environment, log)
+                process.send_signal(ending)
+                check(ended(process, ending.name) == 0, "status 0 after " + ending.name)
+        print("passed")
+        return 0
+    except Failure as failure:
+        print("FAILED: %s (after: %s)" % (failure, "; ".join(messages) or "start"))
+        return 1
+    except Exception:
+        traceback.print_exc()
+        return 1
+    finally:
+        processes.stop_all()
+        if os.path.exists(log_path):
+            print("--- the program's output ---")
+            print(open(log_path).read()[-4000:])
+        shutil.rmtree(scratch, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
