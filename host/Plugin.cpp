@@ -1,10 +1,6 @@
 #include "host/Plugin.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cstdio>
-
+#include "host/DiscardedOutput.h"
 #include "host/HostCallback.h"
 #include "qorv/plugin/Entry.h"
 
@@ -20,21 +16,6 @@ bool usable(const AEffect* effect) {
 
 void sendClose(AEffect* effect) { effect->dispatcher(effect, effClose, 0, 0, nullptr, 0.0f); }
 
-// Points standard output at /dev/null for the call; if that cannot be arranged the lines go out.
-void closeDiscardingOutput(AEffect* effect) {
-    std::fflush(stdout);
-    const int saved = dup(STDOUT_FILENO);
-    const int null = open("/dev/null", O_WRONLY);
-    const bool redirected = saved >= 0 && null >= 0 && dup2(null, STDOUT_FILENO) >= 0;
-    sendClose(effect);
-    if (redirected) {
-        std::fflush(stdout);
-        dup2(saved, STDOUT_FILENO);
-    }
-    if (null >= 0) close(null);
-    if (saved >= 0) close(saved);
-}
-
 }  // namespace
 
 Plugin::Plugin(CloseOutput closeOutput) : closeOutput_(closeOutput) {
@@ -49,10 +30,12 @@ Plugin::Plugin(CloseOutput closeOutput) : closeOutput_(closeOutput) {
 
 Plugin::~Plugin() {
     if (!effect_) return;
-    if (closeOutput_ == CloseOutput::Discard)
-        closeDiscardingOutput(effect_);
-    else
+    if (closeOutput_ == CloseOutput::Discard) {
+        DiscardedOutput discarded;
         sendClose(effect_);
+    } else {
+        sendClose(effect_);
+    }
 }
 
 void Plugin::setSampleRate(float rate) {

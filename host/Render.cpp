@@ -18,14 +18,6 @@ bool sameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
 
 }  // namespace
 
-float knobToParameter(float units) {
-    return (units - layout::kKnobMin) / (layout::kKnobMax - layout::kKnobMin);
-}
-
-float parameterToKnob(float value) {
-    return layout::kKnobMin + value * (layout::kKnobMax - layout::kKnobMin);
-}
-
 void prepareEffect(Plugin& plugin, int rate, const EffectSettings& settings) {
     plugin.setSampleRate(static_cast<float>(rate));
     if (settings.knobUnits)

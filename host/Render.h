@@ -7,6 +7,7 @@
 #include <string>
 
 #include "host/Arguments.h"
+#include "host/KnobScale.h"
 
 namespace qorv::host {
 
@@ -31,10 +32,6 @@ struct RenderReport {
     bool on = true;
     sf_count_t promisedFrames = 0;  // what the input's header announced; more than `frames` if cut short
 };
-
-// The effect's host value for a cutoff knob position, and back.
-float knobToParameter(float units);
-float parameterToKnob(float value);
 
 // Gives the effect its rate and `settings`, so that they hold from the first sample on.
 void prepareEffect(Plugin& plugin, int rate, const EffectSettings& settings);

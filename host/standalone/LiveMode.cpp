@@ -1,17 +1,11 @@
 #include "host/standalone/LiveMode.h"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cmath>
-#include <ctime>
 
-#include "ZQ/Rts/Alsa.h"
-#include "ZQ/Rts/Jack.h"
+#include "host/DiscardedOutput.h"
+#include "host/KnobScale.h"
 #include "host/Plugin.h"
-#include "host/Render.h"
+#include "host/standalone/StopRequest.h"
 #include "qorv/app/Application.h"
 #include "qorv/app/EditorLayout.h"
 
@@ -21,44 +15,11 @@ namespace {
 
 constexpr int kStopped = 0, kNoAudio = 1, kWrongChoice = 2;
 
-// Overruns and underruns as the driver counts them; drivers of other kinds count none.
-long xrunsOf(ZQ_Rts* driver) {
-    if (auto* jack = dynamic_cast<ZQ_Rts_Jack*>(driver)) return jack->xrunCount();
-    if (auto* alsa = dynamic_cast<ZQ_Rts_Alsa*>(driver)) return alsa->xruns();
-    return 0;
-}
-
 void printLevel(std::FILE* out, const char* label, float peak) {
     if (peak > 0.0f)
         std::fprintf(out, "%s %6.1f dBFS", label, 20.0 * std::log10(static_cast<double>(peak)));
     else
         std::fprintf(out, "%s   -inf dBFS", label);
-}
-
-// The drivers run threads of their own; the signals are taken by sigtimedwait alone, so they are
-// blocked before any driver starts and its threads inherit the mask.
-sigset_t stopSignals() {
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, SIGINT);
-    sigaddset(&set, SIGTERM);
-    return set;
-}
-
-// The effect lists its empty widget slots on standard output while it closes; the level report keeps
-// standard output to itself.
-void shutDownQuietly(StandaloneHost& host) {
-    std::fflush(stdout);
-    const int saved = dup(STDOUT_FILENO);
-    const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
-    const bool redirected = saved >= 0 && null >= 0 && dup2(null, STDOUT_FILENO) >= 0;
-    host.shutDown();
-    if (redirected) {
-        std::fflush(stdout);
-        dup2(saved, STDOUT_FILENO);
-    }
-    if (null >= 0) close(null);
-    if (saved >= 0) close(saved);
 }
 
 int indexOfDriver(const StandaloneHost& host, const std::string& name) {
@@ -70,10 +31,7 @@ int indexOfDriver(const StandaloneHost& host, const std::string& name) {
 }  // namespace
 
 int runLive(const LiveSettings& settings, std::FILE* out, HostSetup setup) {
-    const sigset_t signals = stopSignals();
-    sigset_t previous;
-    pthread_sigmask(SIG_BLOCK, &signals, &previous);
-
+    StopRequest stop;
     SilentMenuBar menus;
     StandaloneHost host(menus, 0, std::move(setup));
     host.setMetering(true);
@@ -99,7 +57,6 @@ int runLive(const LiveSettings& settings, std::FILE* out, HostSetup setup) {
     }
     if (status != kStopped) {
         host.shutDown();
-        pthread_sigmask(SIG_SETMASK, &previous, nullptr);
         return status;
     }
 
@@ -130,21 +87,20 @@ int runLive(const LiveSettings& settings, std::FILE* out, HostSetup setup) {
     std::fputs("Ctrl+C stops.\n", out);
     std::fflush(out);
 
-    const timespec second{1, 0};
-    for (;;) {
-        const int taken = sigtimedwait(&signals, nullptr, &second);
-        if (taken == SIGINT || taken == SIGTERM) break;
-        if (taken < 0 && errno != EAGAIN && errno != EINTR) break;
-        if (taken >= 0) continue;
+    while (!stop.arrivesWithin(std::chrono::seconds(1))) {
         const StandaloneHost::Peaks peaks = host.takePeaks();
         printLevel(out, "in", peaks.input);
         printLevel(out, "   out", peaks.output);
-        std::fprintf(out, "   xruns %ld\n", xrunsOf(chosen));
+        std::fprintf(out, "   xruns %ld\n", driverXruns(chosen));
         std::fflush(out);
     }
-    // The driver stops before the instances go; no driver thread outlives this.
-    shutDownQuietly(host);
-    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    // The driver stops before the instances go; no driver thread outlives this. The effect's own
+    // closing lines stay out of the level report.
+    {
+        DiscardedOutput discarded;
+        host.shutDown();
+    }
+    stop.finished();
     std::fputs("Stopped.\n", out);
     return kStopped;
 }

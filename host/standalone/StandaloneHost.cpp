@@ -45,7 +45,7 @@ void StandaloneHost::loadDrivers() {
         menus.insertItem(Menu::Audio, i, driver->name, kSelectDriver + static_cast<uint32_t>(i));
         drivers.push_back(driver);
     }
-    if (drivers.empty()) reportAt(__LINE__, "main", kNoDrivers);
+    if (drivers.empty()) reportAt(__LINE__, kEntryProcedure, kNoDrivers);
 }
 
 void StandaloneHost::startUp() {
@@ -191,7 +191,7 @@ bool StandaloneHost::editorRect(int& width, int& height) {
         effect->dispatcher(effect, effEditGetRect, 0, 0, &rect, 0.0f);
     }
     if (!rect) {
-        reportAt(__LINE__, "main", kNoEditorRect);
+        reportAt(__LINE__, kEntryProcedure, kNoEditorRect);
         width = kFallbackWidth;
         height = kFallbackHeight;
         return false;

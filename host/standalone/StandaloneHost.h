@@ -23,8 +23,13 @@ struct DriverClass {
     void (*classExit)();
 };
 
-// JACK's class first, so that JACK drivers come before ALSA's in the registry and the Audio menu.
+// The platform's driver classes, the low-latency ones first (JACK before ALSA; ASIO before the wave
+// devices), so that their drivers come first in the registry and the Audio menu.
 const std::vector<DriverClass>& standardDriverClasses();
+// Overruns and underruns as the platform's drivers count them; 0 for drivers that count none.
+long driverXruns(ZQ_Rts* driver);
+// The program entry's name, the procedure of the reports that start-up makes.
+extern const char kEntryProcedure[];
 
 // How a report reaches the user; ZQ_error_func unless a test listens.
 using ErrorReporter = void (*)(const char* file, int line, const char* proc, const char* date,

@@ -44,6 +44,10 @@ protected:
     }
     void startHost() {
         reports.clear();
+        // A host made again starts from an empty menu bar, as a window's does.
+        for (auto& items : menus.menus) items.clear();
+        menus.deleteEnabled = false;
+        menus.addEnabled = true;
         qorv::host::HostSetup setup;
         setup.report = &recordReport;
         host = std::make_unique<StandaloneHost>(menus, 0, setup);
@@ -65,7 +69,9 @@ protected:
     // output's first nonzero sample marks where the host's input began.
     void connectSignal() {
         const std::string ours = jack->clientName();
-        ASSERT_TRUE(recorder.recordFrom(jack_port_name(feedPort()), 2));
+        // The feed's recording outlives a host that is made again.
+        if (!feedRecorded) ASSERT_TRUE(recorder.recordFrom(jack_port_name(feedPort()), 2));
+        feedRecorded = true;
         ASSERT_TRUE(recorder.recordFrom(ours + ":out_1", 0));
         ASSERT_TRUE(recorder.recordFrom(ours + ":out_2", 1));
         passFrames(4 * kPeriod);
@@ -92,6 +98,7 @@ protected:
     RecordingMenuBar menus;
     std::unique_ptr<StandaloneHost> host;
     ZQ_Rts_Jack* jack = nullptr;
+    bool feedRecorded = false;
     TestClient feeder{server.name(), "zqfeed", true, 0};
     TestClient recorder{server.name(), "zqrecord", false, 3};
 };

@@ -258,7 +258,7 @@ TEST_F(Host, ReselectingTheDriverStartsItOver) {
 
 TEST_F(Host, WithoutDriversRunsOnWithoutAudio) {
     start({});
-    EXPECT_EQ(reports, std::vector<Report>{(Report{"main", qorv::host::kNoDrivers})});
+    EXPECT_EQ(reports, std::vector<Report>{(Report{qorv::host::kEntryProcedure, qorv::host::kNoDrivers})});
     EXPECT_TRUE(menus.of(Menu::Audio).empty());
     EXPECT_EQ(names(), Strings{"1. Unconnected"});
     host->command(StandaloneHost::kSelectMode + 0);  // no driver: nothing to select

@@ -12,39 +12,12 @@
 
 #include "ZQ/Rts/Asio.h"
 #include "tests/cfuncs/TestSupport.h"
-#include "tests/windows/asio/TestDriver.h"
+#include "tests/windows/asio/Installation.h"
 
 namespace {
 
-constexpr const char* kDriverName = "ZQ Test ASIO";
-constexpr const char* kMissingName = "ZQ Test ASIO (not installed)";
-constexpr const char* kMissingClassId = "{5A71A510-0000-4000-8000-00000000DEAD}";
-constexpr const char* kSettings[] = {
-    "ZQ_TEST_ASIO_INPUTS", "ZQ_TEST_ASIO_OUTPUTS", "ZQ_TEST_ASIO_INPUT_TYPES", "ZQ_TEST_ASIO_OUTPUT_TYPES",
-    "ZQ_TEST_ASIO_RATES",  "ZQ_TEST_ASIO_BLOCK",   "ZQ_TEST_ASIO_FAIL"};
-
-bool setString(HKEY root, const std::string& path, const char* value, const std::string& text) {
-    HKEY key = nullptr;
-    if (RegCreateKeyExA(root, path.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr) !=
-        ERROR_SUCCESS)
-        return false;
-    const LONG written = RegSetValueExA(key, value, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
-                                        static_cast<DWORD>(text.size() + 1));
-    RegCloseKey(key);
-    return written == ERROR_SUCCESS;
-}
-
-// Installs the test driver as a registry file would, and a second entry whose class has no server.
-bool installTestDrivers() {
-    const std::string driverKey = std::string("SOFTWARE\\ASIO\\") + kDriverName;
-    const std::string serverKey = std::string("CLSID\\") + ZQ_TEST_ASIO_CLSID + "\\InprocServer32";
-    const std::string missingKey = std::string("SOFTWARE\\ASIO\\") + kMissingName;
-    return setString(HKEY_LOCAL_MACHINE, driverKey, "CLSID", ZQ_TEST_ASIO_CLSID) &&
-           setString(HKEY_LOCAL_MACHINE, driverKey, "Description", kDriverName) &&
-           setString(HKEY_CLASSES_ROOT, serverKey, nullptr, ZQ_TEST_ASIO_FILE) &&
-           setString(HKEY_CLASSES_ROOT, serverKey, "ThreadingModel", "Both") &&
-           setString(HKEY_LOCAL_MACHINE, missingKey, "CLSID", kMissingClassId);
-}
+using asio_test::kDriverName;
+using asio_test::kMissingName;
 
 // The block callback of these tests: input i to output i, as the host's mix would move them.
 ZQ_Rts* copyingDriver = nullptr;
@@ -73,8 +46,8 @@ std::vector<Chan*> channelsOf(ZQ_Chain& chain) {
 class AsioTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        for (const char* name : kSettings) SetEnvironmentVariableA(name, nullptr);
-        ASSERT_TRUE(installTestDrivers());
+        asio_test::clearSettings();
+        ASSERT_TRUE(asio_test::install(ZQ_TEST_ASIO_FILE));
         blocks = 0;
         refusals = 0;
         ASSERT_EQ(ZQ_Rts_Asio::classInit(copyInputsToOutputs), ZQ_OK);
@@ -85,6 +58,7 @@ protected:
     void TearDown() override {
         ZQ_Rts_Asio::classExit();
         copyingDriver = nullptr;
+        asio_test::uninstall();
     }
 
     static ZQ_Rts_Asio* find(const char* name) {

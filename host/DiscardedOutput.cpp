@@ -1,0 +1,34 @@
+#include "host/DiscardedOutput.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+namespace qorv::host {
+
+namespace {
+#if defined(_WIN32)
+constexpr char kNullDevice[] = "NUL";
+#else
+constexpr char kNullDevice[] = "/dev/null";
+#endif
+}  // namespace
+
+DiscardedOutput::DiscardedOutput() {
+    std::fflush(stdout);
+    saved = dup(STDOUT_FILENO);
+    const int null = open(kNullDevice, O_WRONLY);
+    redirected = saved >= 0 && null >= 0 && dup2(null, STDOUT_FILENO) >= 0;
+    if (null >= 0) close(null);
+}
+
+DiscardedOutput::~DiscardedOutput() {
+    if (redirected) {
+        std::fflush(stdout);
+        dup2(saved, STDOUT_FILENO);
+    }
+    if (saved >= 0) close(saved);
+}
+
+}  // namespace qorv::host
