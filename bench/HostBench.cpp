@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "BenchSupport.h"
+#include "HostBenchDriver.h"
 #include "host/HostCallback.h"
 #include "host/standalone/StandaloneHost.h"
 #include "qorv/plugin/Entry.h"
@@ -15,8 +16,9 @@ namespace {
 
 using qorv::host::StandaloneHost;
 
-constexpr int32_t kBlock = 256;
-constexpr int32_t kRate = 48000;
+using host_bench::BenchDriver;
+using host_bench::kBlock;
+using host_bench::kRate;
 
 std::vector<float> blockSignal() {
     std::vector<int32_t> fixed(kBlock);
@@ -26,49 +28,6 @@ std::vector<float> blockSignal() {
         samples[static_cast<size_t>(i)] = static_cast<float>(fixed[i]) * 0x1p-30f;
     return samples;
 }
-
-// One driver with one float input and two float outputs of kBlock frames, pointed at buffers of its
-// own; the benchmark calls the block callback as its audio thread would.
-class BenchDriver : public ZQ_Rts {
-public:
-    static inline ZQ_Chain classDrivers;
-    static inline BenchDriver* only = nullptr;
-
-    static ZQ_result classInit(ZQ_Rts::BlockCallback) {
-        only = new BenchDriver;
-        only->enlist(classDrivers);
-        return ZQ_OK;
-    }
-    static void classExit() {
-        deleteAll(classDrivers);
-        only = nullptr;
-    }
-
-    BenchDriver() : ZQ_Rts("Bench") {}
-    ZQ_result init() override {
-        modes.insert(new Mode(kRate, 32, kBlock, 2));
-        inputs.insert(channel(input.data()));
-        return ZQ_OK;
-    }
-    ZQ_result mode(Mode* m) override {
-        ZQ_Rts::mode(m);
-        outputs.insert(channel(left.data()));
-        outputs.insert(channel(right.data()));
-        return ZQ_OK;
-    }
-
-    std::vector<float> input = blockSignal(), left = std::vector<float>(kBlock),
-                       right = std::vector<float>(kBlock);
-
-private:
-    static Chan* channel(float* samples) {
-        auto* chan = new Chan;
-        chan->format = StandaloneHost::kFloatFormat;
-        chan->count = kBlock;
-        chan->data = reinterpret_cast<uint8_t*>(samples);
-        return chan;
-    }
-};
 
 void reportFrames(benchmark::State& state) {
     zq_bench::reportSamples(state, kBlock);
@@ -81,20 +40,13 @@ void BM_HostBlockCallback(benchmark::State& state) {
     const auto count = static_cast<int>(state.range(0));
     const bool metering = state.range(1) != 0;
     qorv::host::SilentMenuBar menus;
-    qorv::host::HostSetup setup;
-    setup.driverClasses = {{&BenchDriver::classInit, &BenchDriver::classExit}};
-    StandaloneHost host(menus, 0, setup);
-    host.startUp();
-    host.setMetering(metering);
-    for (int k = 1; k < count; ++k) {
-        host.command(StandaloneHost::kAdd);
-        host.command(StandaloneHost::kConnectInput + 0);
+    BenchDriver::signal = blockSignal();
+    StandaloneHost host(menus, 0, host_bench::benchSetup());
+    if (!host_bench::connectInstances(host, count)) {
+        state.SkipWithError("an instance is not connected to the input");
+        return;
     }
-    for (int k = 0; k < count; ++k)
-        if (host.instanceInput(k) != 0) {
-            state.SkipWithError("an instance is not connected to the input");
-            return;
-        }
+    host.setMetering(metering);
     for (int warm = 0; warm < 4; ++warm) StandaloneHost::blockCallback();
     if (BenchDriver::only->left == std::vector<float>(kBlock)) {
         state.SkipWithError("the host's outputs are silent");

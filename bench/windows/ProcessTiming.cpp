@@ -1,9 +1,7 @@
 // processReplacing of a plug-in file, timed the same way on Linux (qorv.so through dlopen) and on
 // Windows (qorv.dll through LoadLibraryA, here under Wine), so that scripts/bench-windows.sh can set the
-// two builds side by side on one machine. Debian has no Windows build of Google Benchmark; this program
-// measures as it does (batches of calls long enough for the clock, the median of many batches) and
-// prints, beside each figure, a baseline timed in the same run: a plain loop that copies the block to
-// both outputs.
+// two builds side by side on one machine. Beside each figure it prints a baseline timed in the same
+// run: a plain loop that copies the block to both outputs.
 //
 //     qorv_process_timing PLUGIN
 #if defined(_WIN32)
@@ -18,6 +16,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "bench/windows/MedianTiming.h"
 #include "vst2/Abi.h"
 
 namespace {
@@ -51,29 +50,6 @@ std::vector<float> hostSignal(int32_t frames) {
     return samples;
 }
 
-// Nanoseconds per sample of `work` on blocks of `frames`: the median of 31 batches, each long enough
-// (at least 20 ms) for the clock.
-template <class Work>
-double nanosecondsPerSample(int32_t frames, Work work) {
-    using Clock = std::chrono::steady_clock;
-    long calls = 1;
-    for (;;) {
-        const auto start = Clock::now();
-        for (long i = 0; i < calls; ++i) work();
-        if (Clock::now() - start >= std::chrono::milliseconds(20)) break;
-        calls *= 2;
-    }
-    std::vector<double> batches;
-    for (int batch = 0; batch < 31; ++batch) {
-        const auto start = Clock::now();
-        for (long i = 0; i < calls; ++i) work();
-        const std::chrono::duration<double, std::nano> took = Clock::now() - start;
-        batches.push_back(took.count() / (static_cast<double>(calls) * frames));
-    }
-    std::nth_element(batches.begin(), batches.begin() + batches.size() / 2, batches.end());
-    return batches[batches.size() / 2];
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -95,11 +71,11 @@ int main(int argc, char** argv) {
         float* inputs[] = {input.data()};
         float* outputs[] = {left.data(), right.data()};
         volatile float sink = 0.0f;
-        const double plugin = nanosecondsPerSample(frames, [&] {
+        const double plugin = timing::nanosecondsPerSample(frames, [&] {
             effect->processReplacing(effect, inputs, outputs, frames);
             sink = left[frames - 1];
         });
-        const double copy = nanosecondsPerSample(frames, [&] {
+        const double copy = timing::nanosecondsPerSample(frames, [&] {
             for (int32_t i = 0; i < frames; ++i) left[i] = right[i] = input[i];
             sink = left[frames - 1];
         });
