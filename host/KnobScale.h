@@ -10,6 +10,8 @@ inline float knobToParameter(float units) {
     return (units - layout::kKnobMin) / (layout::kKnobMax - layout::kKnobMin);
 }
 
-inline float parameterToKnob(float value) { return layout::kKnobMin + value * (layout::kKnobMax - layout::kKnobMin); }
+inline float parameterToKnob(float value) {
+    return layout::kKnobMin + value * (layout::kKnobMax - layout::kKnobMin);
+}
 
 }  // namespace qorv::host

@@ -72,9 +72,10 @@ int main() {
             host.shutDown();
         }
         const double alone = effectsAlone(count);
-        std::printf("block callback, %2d instances, %d frames: %8.3f ns/sample   effects alone %8.3f ns/sample   "
-                    "ratio %4.2f\n",
-                    count, static_cast<int>(kBlock), block, alone, block / alone);
+        std::printf(
+            "block callback, %2d instances, %d frames: %8.3f ns/sample   effects alone %8.3f ns/sample   "
+            "ratio %4.2f\n",
+            count, static_cast<int>(kBlock), block, alone, block / alone);
     }
     return 0;
 }

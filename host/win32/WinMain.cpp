@@ -47,9 +47,10 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
         case qorv::host::Command::Job::List: return qorv::host::listDrivers(stdout);
         case qorv::host::Command::Job::Render:
         case qorv::host::Command::Job::Demo:
-            std::fputs("qorv: --render and --demo are jobs of the Linux build; this one has the window, --live "
-                       "and --list\n",
-                       stderr);
+            std::fputs(
+                "qorv: --render and --demo are jobs of the Linux build; this one has the window, --live "
+                "and --list\n",
+                stderr);
             return kWrongCommandLine;
     }
     return kDone;

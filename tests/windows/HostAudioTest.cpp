@@ -104,7 +104,8 @@ TEST_F(HostAudioTest, TheDevicesOutputsCarryTheMixOfTheConnectedInstances) {
     open({kAsio});
     EXPECT_TRUE(reports().empty());
     EXPECT_EQ(radioTexts(audio), std::vector<std::string>{asio_test::kDriverName});
-    EXPECT_EQ(radioTexts(mode), (std::vector<std::string>{" 48.0 kHz, 32 bit, stereo", " 44.1 kHz, 32 bit, stereo"}));
+    EXPECT_EQ(radioTexts(mode),
+              (std::vector<std::string>{" 48.0 kHz, 32 bit, stereo", " 44.1 kHz, 32 bit, stereo"}));
     EXPECT_EQ(checkedPositions(mode), std::vector<int>{0});
     command(StandaloneHost::kAdd);
     command(StandaloneHost::kAdd);
@@ -155,7 +156,8 @@ TEST_F(HostAudioTest, ADriverThatCannotStartIsReportedByItselfAndThenByTheHost) 
              {made[0], {"ZQ/Rts/Asio", "ZQ_Rts_Asio::init", "ASIOInit"}},
              {made[1], {"menu_driver", "Audio operating error"}}}) {
         EXPECT_EQ(report.caption, "ERROR");
-        for (const std::string& part : expected) EXPECT_NE(report.text.find(part), std::string::npos) << report.text;
+        for (const std::string& part : expected)
+            EXPECT_NE(report.text.find(part), std::string::npos) << report.text;
     }
     // The program runs on without audio: the driver is listed, no mode runs, the instance is there.
     EXPECT_EQ(radioTexts(audio), std::vector<std::string>{asio_test::kDriverName});
@@ -181,7 +183,8 @@ TEST_F(HostAudioTest, TheLiveModeRunsOnTheDevicesClockUntilAStopIsRequested) {
     long switches = 0;
     for (int wait = 0; wait < 500 && switches < 200; ++wait) {
         Sleep(10);
-        if (auto count = testDriverEntry<TestAsioClockedSwitches>("zqTestAsioClockedSwitches")) switches = count();
+        if (auto count = testDriverEntry<TestAsioClockedSwitches>("zqTestAsioClockedSwitches"))
+            switches = count();
     }
     Sleep(1200);  // one level line at least
     qorv::host::StopRequest::request();
@@ -190,8 +193,9 @@ TEST_F(HostAudioTest, TheLiveModeRunsOnTheDevicesClockUntilAStopIsRequested) {
     EXPECT_EQ(status, 0);
     const std::string text = readAll(out);
     std::fclose(out);
-    for (const char* line : {"Driver: ZQ Test ASIO\n", "Mode 2:  44.1 kHz, 32 bit, stereo, 64 frames a block\n",
-                             "Effect: 1. In 1, input connected", "   xruns 0\n", "Stopped.\n"})
+    for (const char* line :
+         {"Driver: ZQ Test ASIO\n", "Mode 2:  44.1 kHz, 32 bit, stereo, 64 frames a block\n",
+          "Effect: 1. In 1, input connected", "   xruns 0\n", "Stopped.\n"})
         EXPECT_NE(text.find(line), std::string::npos) << line << " is missing from:\n" << text;
 }
 
@@ -209,15 +213,16 @@ int runProgram(const std::string& arguments, std::string& output) {
     startup.hStdOutput = writer;
     startup.hStdError = writer;
     PROCESS_INFORMATION process{};
-    const bool started = CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                                        &startup, &process);
+    const bool started = CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                        nullptr, &startup, &process);
     CloseHandle(writer);
     if (!started) {
         CloseHandle(reader);
         return -1;
     }
     char chunk[512];
-    for (DWORD got = 0; ReadFile(reader, chunk, sizeof chunk, &got, nullptr) && got > 0;) output.append(chunk, got);
+    for (DWORD got = 0; ReadFile(reader, chunk, sizeof chunk, &got, nullptr) && got > 0;)
+        output.append(chunk, got);
     CloseHandle(reader);
     // Text written by the program's C library ends its lines with CR LF.
     std::erase(output, '\r');
@@ -234,11 +239,11 @@ TEST_F(HostAudioTest, QorvExeListsTheInstalledAsioDriversFirst) {
     ASSERT_EQ(runProgram("--list", output), 0) << output;
     // Wine's own audio layer may add lines of its own about the machine's sound cards.
     EXPECT_NE(output.find("ZQ Test ASIO\n"
-                           "  mode 1:  48.0 kHz, 32 bit, stereo, 64 frames a block\n"
-                           "  mode 2:  44.1 kHz, 32 bit, stereo, 64 frames a block\n"
-                           "  input 1: In 1\n"
-                           "  input 2: In 2\n"
-                           "Windows\n"),
+                          "  mode 1:  48.0 kHz, 32 bit, stereo, 64 frames a block\n"
+                          "  mode 2:  44.1 kHz, 32 bit, stereo, 64 frames a block\n"
+                          "  input 1: In 1\n"
+                          "  input 2: In 2\n"
+                          "Windows\n"),
               std::string::npos)
         << output;
 }

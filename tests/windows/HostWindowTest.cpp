@@ -154,6 +154,17 @@ TEST_F(HostWindowTest, AddIsGrayedAtThirtyTwoInstancesAndComesBackWithADelete) {
     EXPECT_EQ(radioTexts(channel).size(), 31u);
 }
 
+TEST_F(HostWindowTest, AnAddWhoseEffectCannotBeMadeIsReportedAndLeavesNothingBehind) {
+    open({}, &standalone_test::FakeEffect::entry);
+    standalone_test::FakeEffect::refuse = true;
+    command(StandaloneHost::kAdd);
+    standalone_test::FakeEffect::refuse = false;
+    EXPECT_EQ(reports(), (std::vector<std::string>{qorv::host::kNoDrivers, qorv::host::kNoEffect}));
+    EXPECT_EQ(radioTexts(channel), std::vector<std::string>{"1. Unconnected"});
+    EXPECT_EQ(checkedPositions(channel), std::vector<int>{0});
+    EXPECT_TRUE(deleteGrayed());
+}
+
 TEST_F(HostWindowTest, InstancesAreNamedAfterTheDriversInputsAndFollowTheInputMenu) {
     using standalone_test::FakeDriver;
     standalone_test::DriverPlan first;
@@ -243,9 +254,9 @@ TEST(HostProgramTest, QorvExeImportsOnlyTheSystemsOwnLibraries) {
     const IMAGE_DATA_DIRECTORY& directory =
         headers->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
     ASSERT_NE(directory.VirtualAddress, 0u);
-    const std::vector<std::string> system = {"kernel32.dll", "user32.dll",  "gdi32.dll",   "comdlg32.dll",
-                                             "msvcrt.dll",   "shell32.dll", "advapi32.dll",
-                                             "ole32.dll",    "winmm.dll"};
+    const std::vector<std::string> system = {"kernel32.dll", "user32.dll", "gdi32.dll",
+                                             "comdlg32.dll", "msvcrt.dll", "shell32.dll",
+                                             "advapi32.dll", "ole32.dll",  "winmm.dll"};
     int count = 0;
     for (const auto* entry =
              reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(base + directory.VirtualAddress);
