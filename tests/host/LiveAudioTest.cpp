@@ -70,8 +70,10 @@ protected:
     void connectSignal() {
         const std::string ours = jack->clientName();
         // The feed's recording outlives a host that is made again.
-        if (!feedRecorded) ASSERT_TRUE(recorder.recordFrom(jack_port_name(feedPort()), 2));
-        feedRecorded = true;
+        if (!feedRecorded) {
+            ASSERT_TRUE(recorder.recordFrom(jack_port_name(feedPort()), 2));
+            feedRecorded = true;
+        }
         ASSERT_TRUE(recorder.recordFrom(ours + ":out_1", 0));
         ASSERT_TRUE(recorder.recordFrom(ours + ":out_2", 1));
         passFrames(4 * kPeriod);
