@@ -259,6 +259,9 @@ ZQ_result ZQ_Rts_Asio::free() {
     ZQ_Rts::free();
     if (driver == nullptr || driver->stop() != asio::kOk)
         return reportFailure(__LINE__, "ZQ_Rts_Asio::free", "ASIOStop");
+    // Many drivers hold one set of buffers at a time and refuse a second createBuffers: the next mode
+    // starts from none.
+    driver->disposeBuffers();
     return ZQ_OK;
 }
 

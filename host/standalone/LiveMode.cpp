@@ -47,7 +47,11 @@ int runLive(const LiveSettings& settings, std::FILE* out, HostSetup setup) {
         status = kWrongChoice;
     } else {
         host.command(StandaloneHost::kSelectDriver + static_cast<uint32_t>(driver));
-        if (settings.mode && (*settings.mode < 1 || *settings.mode > host.modeCount())) {
+        if (host.currentDriverIndex() != driver) {
+            // Its own report and the host's have said why.
+            std::fprintf(stderr, "qorv: audio driver '%s' could not be started\n", host.driver(driver)->name);
+            status = kNoAudio;
+        } else if (settings.mode && (*settings.mode < 1 || *settings.mode > host.modeCount())) {
             std::fprintf(stderr, "qorv: driver '%s' has no mode %d; it has %d (qorv --list shows them)\n",
                          host.driver(driver)->name, *settings.mode, host.modeCount());
             status = kWrongChoice;

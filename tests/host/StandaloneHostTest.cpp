@@ -10,6 +10,7 @@
 #include <future>
 
 #include "host/standalone/Documentation.h"
+#include "host/standalone/LiveMode.h"
 #include "host/standalone/StandaloneHost.h"
 #include "tests/host/StandaloneFakes.h"
 #include "tests/support/Environment.h"
@@ -435,6 +436,30 @@ TEST_F(Block, IsSkippedAtOnceWhileACommandHoldsTheLock) {
     change.get();
     EXPECT_EQ(host->skippedBlocks(), before + 1);
     EXPECT_LT(took, std::chrono::milliseconds(50)) << "the callback never waits for the lock";
+}
+
+}  // namespace
+
+namespace {
+
+// The live mode on a driver whose init fails: the reports say why, the run ends with status 1 and one
+// line, and no stream was started.
+TEST(LiveOnFakes, ADriverThatCannotStartEndsTheRunWithStatus1) {
+    using namespace standalone_test;
+    DriverPlan broken{"Broken"};
+    broken.failInit = ZQ_ERROR_AUDIO_CANNOT_OPEN;
+    plans = {broken};
+    reports.clear();
+    std::FILE* out = std::tmpfile();
+    ASSERT_NE(out, nullptr);
+    testing::internal::CaptureStderr();
+    const int status = qorv::host::runLive({"Broken", std::nullopt, {}}, out, fakeSetup());
+    const std::string said = testing::internal::GetCapturedStderr();
+    std::fclose(out);
+    plans.clear();
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(said, "qorv: audio driver 'Broken' could not be started\n");
+    EXPECT_EQ(reports, std::vector<Report>{(Report{"menu_driver", ZQ_ERROR_AUDIO_CANNOT_OPEN})});
 }
 
 }  // namespace

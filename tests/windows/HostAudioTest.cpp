@@ -146,6 +146,31 @@ TEST_F(HostAudioTest, TheDevicesOutputsCarryTheMixOfTheConnectedInstances) {
     }
 }
 
+// A mode change frees the device (its buffers go back) and makes them again for the new rate; a
+// driver that holds one set of buffers at a time takes it, and the audio goes on.
+TEST_F(HostAudioTest, ModeChangesMakeTheDevicesBuffersAgainAndTheAudioGoesOn) {
+    open({kAsio});
+    auto buffer = testDriverEntry<TestAsioBuffer>("zqTestAsioBuffer");
+    auto pulse = testDriverEntry<TestAsioPulse>("zqTestAsioPulse");
+    ASSERT_TRUE(buffer && pulse);
+    for (const int next : {1, 0, 1}) {
+        SCOPED_TRACE("mode " + std::to_string(next));
+        command(StandaloneHost::kSelectMode + static_cast<UINT>(next));
+        EXPECT_TRUE(reports().empty());
+        EXPECT_EQ(checkedPositions(mode), std::vector<int>{next});
+        ASSERT_EQ(testDriverEntry<TestAsioBufferCount>("zqTestAsioBufferCount")(), 4);
+        long isInput = 0, number = 0, loud = 0;
+        for (long block = 0; block < 8; ++block) {
+            auto* in = static_cast<int32_t*>(buffer(0, block % 2, &isInput, &number));
+            for (int32_t i = 0; i < kBlock; ++i) in[i] = inputSample(0, block * kBlock + i);
+            ASSERT_EQ(pulse(block % 2, 0), 1);
+            auto* out = static_cast<int32_t*>(buffer(2, block % 2, &isInput, &number));
+            for (int32_t i = 0; i < kBlock; ++i) loud += out[i] != 0;
+        }
+        EXPECT_GT(loud, 4 * kBlock);
+    }
+}
+
 TEST_F(HostAudioTest, ADriverThatCannotStartIsReportedByItselfAndThenByTheHost) {
     SetEnvironmentVariableA("ZQ_TEST_ASIO_FAIL", "init");
     CatchReports caught;

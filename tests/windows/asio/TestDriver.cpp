@@ -158,7 +158,8 @@ public:
     }
     asio::Error STDMETHODCALLTYPE createBuffers(asio::BufferInfo* infos, long count, long size,
                                                 asio::Callbacks* host) override {
-        if (fails("createBuffers") || count < 0 || size != block) return asio::kInvalidMode;
+        // One set of buffers at a time, as strict drivers keep it: the host disposes before it makes more.
+        if (fails("createBuffers") || created || count < 0 || size != block) return asio::kInvalidMode;
         slots.assign(infos, infos + count);
         memory.assign(static_cast<size_t>(count) * 2, std::vector<double>(static_cast<size_t>(size)));
         for (long i = 0; i < count; ++i) {
@@ -171,8 +172,10 @@ public:
         return asio::kOk;
     }
     asio::Error STDMETHODCALLTYPE disposeBuffers() override {
+        if (started) return asio::kInvalidMode;
         slots.clear();
         memory.clear();
+        created = false;
         return asio::kOk;
     }
     asio::Error STDMETHODCALLTYPE controlPanel() override { return asio::kNotPresent; }
