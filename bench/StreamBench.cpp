@@ -3,7 +3,9 @@
 // `spcpp --in IN --out OUT examples/highpass.spc`, beside `sox IN OUT highpass -1 130` (its single-pole
 // high-pass) on the same file in the same run. Both are real processes reading and writing 32-bit float
 // WAV files; the counters give seconds per run for each and their ratio (below 1: the stream mode is
-// faster).
+// faster). The files go to $TMPDIR (else /tmp): the stream mode puts its output on disk before it
+// replaces the target, which sox does not, so a folder on disk weighs in the disk's flush and one in
+// memory (TMPDIR=/dev/shm) the two programs' own work.
 #include <benchmark/benchmark.h>
 #include <sndfile.h>
 #include <stdlib.h>
@@ -27,8 +29,8 @@ constexpr sf_count_t kFrames = sf_count_t{10} * 60 * kRate;
 class Scratch {
 public:
     Scratch() {
-        char pattern[] = "/tmp/zq-stream-bench-XXXXXX";
-        if (mkdtemp(pattern)) folder = pattern;
+        std::string pattern = (fs::temp_directory_path() / "zq-stream-bench-XXXXXX").string();
+        if (mkdtemp(pattern.data())) folder = pattern;
     }
     ~Scratch() {
         std::error_code ignored;

@@ -31,6 +31,7 @@ std::string reason(SNDFILE* file) {
 }  // namespace
 
 SoundInput::~SoundInput() {
+    reader_.wait();
     if (file_) sf_close(file_);
     if (descriptor_ >= 0) close(descriptor_);
 }
@@ -106,27 +107,47 @@ int64_t SoundInput::read(int32_t* samples, int64_t frames, std::string& error) {
 }
 
 bool SoundInput::fill(std::string& error) {
-    const std::size_t count = static_cast<std::size_t>(kChunkFrames) * channels_;
-    if (chunk_.size() < count) chunk_.resize(count);
-    chunkNext_ = chunkFrames_ = 0;
-    int64_t got = 0;
-    if (descriptor_ >= 0) {
-        got = readRaw(chunk_.data(), kChunkFrames, error);
-        if (got < 0) return false;
-    } else {
-        if (floats_.size() < count) floats_.resize(count);
-        got = sf_readf_float(file_, floats_.data(), kChunkFrames);
-        if (got < kChunkFrames && sf_error(file_) != SF_ERR_NO_ERROR) {
-            error = failure(path_, reason(file_));
-            return false;
-        }
-        // The plug-in's own rule for its host's samples, in the same vector code.
-        qorv::plugin::toFixed(floats_.data(), chunk_.data(), static_cast<int32_t>(got * channels_));
+    if (!reading_) reader_.start([this] { readAhead(); });
+    reader_.wait();
+    reading_ = false;
+    if (ahead_.failed) {
+        error = ahead_.error;
+        return false;
     }
+    chunk_.swap(ahead_.samples);
+    chunkNext_ = 0;
+    chunkFrames_ = ahead_.frames;
     // Both readers give fewer frames than asked only at the end.
-    if (got < kChunkFrames) ended_ = true;
-    chunkFrames_ = got;
+    if (chunkFrames_ < kChunkFrames) {
+        ended_ = true;
+    } else {
+        reading_ = true;
+        reader_.start([this] { readAhead(); });
+    }
     return true;
+}
+
+void SoundInput::readAhead() {
+    Chunk& chunk = ahead_;
+    const std::size_t count = static_cast<std::size_t>(kChunkFrames) * channels_;
+    if (chunk.samples.size() < count) chunk.samples.resize(count);
+    chunk.frames = 0;
+    if (descriptor_ >= 0) {
+        const int64_t got = readRaw(chunk.samples.data(), kChunkFrames, chunk.error);
+        chunk.failed = got < 0;
+        chunk.frames = got < 0 ? 0 : got;
+        return;
+    }
+    if (chunk.floats.size() < count) chunk.floats.resize(count);
+    const sf_count_t got = sf_readf_float(file_, chunk.floats.data(), kChunkFrames);
+    if (got < kChunkFrames && sf_error(file_) != SF_ERR_NO_ERROR) {
+        chunk.failed = true;
+        chunk.error = failure(path_, reason(file_));
+        return;
+    }
+    // The plug-in's own rule for its host's samples, in the same vector code.
+    qorv::plugin::toFixed(chunk.floats.data(), chunk.samples.data(), static_cast<int32_t>(got * channels_));
+    chunk.frames = got;
 }
 
 int64_t SoundInput::readRaw(int32_t* samples, int64_t frames, std::string& error) {

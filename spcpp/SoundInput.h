@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "spcpp/BackgroundJob.h"
+
 class SoundInput {
 public:
     SoundInput() = default;
@@ -31,11 +33,21 @@ public:
     int64_t read(int32_t* samples, int64_t frames, std::string& error);
 
 private:
-    // Read ahead in chunks far longer than a block, so that libsndfile and the system are called
-    // seldom.
+    // Read in chunks far longer than a block, so that libsndfile and the system are called seldom,
+    // and one chunk ahead on a thread of its own while the pipe works on the one before.
     static constexpr int64_t kChunkFrames = 16384;
 
+    struct Chunk {
+        std::vector<int32_t> samples;  // framework samples, interleaved
+        std::vector<float> floats;
+        int64_t frames = 0;  // fewer than kChunkFrames only at the end
+        bool failed = false;
+        std::string error;
+    };
+
     bool fill(std::string& error);
+    // The reader's job: the next chunk into `ahead_`.
+    void readAhead();
     int64_t readRaw(int32_t* samples, int64_t frames, std::string& error);
 
     std::string path_;
@@ -44,8 +56,10 @@ private:
     int32_t channels_ = 0;
     int32_t rate_ = 0;
     int64_t knownFrames_ = -1;
-    std::vector<float> floats_;
-    std::vector<int32_t> chunk_;  // framework samples, interleaved
+    std::vector<int32_t> chunk_;  // the chunk being read from, framework samples, interleaved
     int64_t chunkFrames_ = 0, chunkNext_ = 0;
     bool ended_ = false;
+    Chunk ahead_;
+    bool reading_ = false;  // a job for `ahead_` was started
+    BackgroundJob reader_;
 };

@@ -20,6 +20,7 @@ std::string describe(int error) { return error == EISDIR ? "it is a folder" : st
 SoundOutput::~SoundOutput() { discard(); }
 
 void SoundOutput::discard() {
+    writer_.wait();
     if (file_) sf_close(file_);
     file_ = nullptr;
     output_.discard();
@@ -68,34 +69,47 @@ bool SoundOutput::write(const int32_t* samples, int64_t frames, std::string& err
 }
 
 bool SoundOutput::flush(std::string& error) {
-    const std::size_t count = pending_.size();
-    const int64_t frames = static_cast<int64_t>(count / channels_);
-    if (raw_) {
-        const int32_t* bytes = pending_.data();
-        if constexpr (std::endian::native == std::endian::big) {
-            swapped_.resize(count);
-            for (std::size_t i = 0; i < count; ++i)
-                swapped_[i] = static_cast<int32_t>(__builtin_bswap32(static_cast<uint32_t>(pending_[i])));
-            bytes = swapped_.data();
-        }
-        if (const int failed = output_.write(bytes, count * sizeof(int32_t))) {
-            error = failure(path_, std::strerror(failed));
-            return false;
-        }
-    } else {
-        if (floats_.size() < count) floats_.resize(count);
-        qorv::plugin::fromFixed(pending_.data(), floats_.data(), nullptr, static_cast<int32_t>(count));
-        if (sf_writef_float(file_, floats_.data(), frames) != frames) {
-            error = failure(path_, sf_strerror(file_));
-            return false;
-        }
+    writer_.wait();
+    if (!writeError_.empty()) {
+        error = writeError_;
+        return false;
     }
+    writing_.swap(pending_);
     pending_.clear();
+    writer_.start([this] { writeBehind(); });
     return true;
 }
 
+bool SoundOutput::finishWriting(std::string& error) {
+    if (!flush(error)) return false;
+    writer_.wait();
+    error = writeError_;
+    return error.empty();
+}
+
+void SoundOutput::writeBehind() {
+    const std::size_t count = writing_.size();
+    const int64_t frames = static_cast<int64_t>(count / channels_);
+    if (raw_) {
+        const int32_t* bytes = writing_.data();
+        if constexpr (std::endian::native == std::endian::big) {
+            swapped_.resize(count);
+            for (std::size_t i = 0; i < count; ++i)
+                swapped_[i] = static_cast<int32_t>(__builtin_bswap32(static_cast<uint32_t>(writing_[i])));
+            bytes = swapped_.data();
+        }
+        if (const int failed = output_.write(bytes, count * sizeof(int32_t)))
+            writeError_ = failure(path_, std::strerror(failed));
+        return;
+    }
+    if (floats_.size() < count) floats_.resize(count);
+    qorv::plugin::fromFixed(writing_.data(), floats_.data(), nullptr, static_cast<int32_t>(count));
+    if (sf_writef_float(file_, floats_.data(), frames) != frames)
+        writeError_ = failure(path_, sf_strerror(file_));
+}
+
 bool SoundOutput::commit(std::string& error) {
-    if (!flush(error)) {
+    if (!finishWriting(error)) {
         discard();
         return false;
     }

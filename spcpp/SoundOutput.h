@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ZQ_cfuncs/OutputFile.h"
+#include "spcpp/BackgroundJob.h"
 
 class SoundOutput {
 public:
@@ -28,10 +29,17 @@ public:
     bool commit(std::string& error);
 
 private:
-    // Written in chunks far longer than a block, so that libsndfile and the system are called seldom.
+    // Written in chunks far longer than a block, so that libsndfile and the system are called seldom,
+    // each on a thread of its own while the pipe makes the next.
     static constexpr int64_t kChunkFrames = 16384;
 
+    // Hands the pending samples to the writer once it is done with the last chunk; false, with the
+    // writer's error, if that one failed.
     bool flush(std::string& error);
+    // Flushes and waits for the writer.
+    bool finishWriting(std::string& error);
+    // The writer's job: `writing_` into the file.
+    void writeBehind();
     void discard();
 
     std::string path_;
@@ -39,7 +47,11 @@ private:
     SNDFILE* file_ = nullptr;
     bool raw_ = false;
     int32_t channels_ = 0;
-    std::vector<int32_t> pending_;  // framework samples not yet written, interleaved
+    std::vector<int32_t> pending_;  // framework samples not yet handed to the writer, interleaved
+    // The writer's own: the chunk it writes and its conversions; its first failure.
+    std::vector<int32_t> writing_;
     std::vector<float> floats_;
     std::vector<int32_t> swapped_;
+    std::string writeError_;
+    BackgroundJob writer_;
 };

@@ -186,6 +186,17 @@ TEST_F(StreamMode, BadInputGetsOneLineAndLeavesNoOutput) {
     }
 }
 
+// A write that fails halfway (the output is written a chunk behind the pipe) still ends the run with
+// one line and status 1.
+TEST_F(StreamMode, AWriteThatFailsMidwayEndsTheRunWithOneLine) {
+    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+    const std::string copy = script("copy.spc", copyScript(1, 64));
+    const ProgramRun run = spcpp({"--frames", "480000", "--rate", "48000", "--raw", "1", "--out", "/dev/full", copy});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(lineCount(run.errors), 1) << run.errors;
+    EXPECT_THAT(run.errors, testing::HasSubstr("cannot write '/dev/full'"));
+}
+
 TEST_F(StreamMode, RawSamplesPassACopyPipeBitExactWithAShortLastBlock) {
     // Three channels over a length that ends inside a block; every bit pattern may occur.
     std::mt19937 random(7);
