@@ -52,11 +52,12 @@ measure() {
 }
 # Waits until the program's JACK client has registered its ports.
 await_client() {
-  for _ in $(seq 100); do
+  for _ in $(seq 200); do
     JACK_DEFAULT_SERVER="$server" jack_lsp 2>/dev/null | grep -q '^qorv' && return 0
     sleep 0.1
   done
-  echo "idle-cost: the program did not reach the JACK server" >&2
+  echo "idle-cost: the program did not reach the JACK server; what it said:" >&2
+  cat "$scratch"/*.log >&2
   return 1
 }
 
