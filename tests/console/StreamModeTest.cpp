@@ -191,7 +191,8 @@ TEST_F(StreamMode, BadInputGetsOneLineAndLeavesNoOutput) {
 TEST_F(StreamMode, AWriteThatFailsMidwayEndsTheRunWithOneLine) {
     if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
     const std::string copy = script("copy.spc", copyScript(1, 64));
-    const ProgramRun run = spcpp({"--frames", "480000", "--rate", "48000", "--raw", "1", "--out", "/dev/full", copy});
+    const ProgramRun run =
+        spcpp({"--frames", "480000", "--rate", "48000", "--raw", "1", "--out", "/dev/full", copy});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(lineCount(run.errors), 1) << run.errors;
     EXPECT_THAT(run.errors, testing::HasSubstr("cannot write '/dev/full'"));

@@ -174,39 +174,47 @@ TEST_F(LiveAudio, ACommandInProgressCostsBlocksButNeverCorruptsOne) {
     for (int k = 0; k < 2; ++k) host->setInstanceParameter(k, Plugin::kSwitchParameter, 0.0f);
     connectSignal();
     passFrames(8 * kPeriod);
-    const long from = recorder.recorded();
-    const long skippedBefore = host->skippedBlocks();
-    // The second instance moves between the fed input and the silent one, over and over.
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(400);
-    for (int n = 0; std::chrono::steady_clock::now() < until; ++n) {
-        host->command(StandaloneHost::kSelectInstance + 1);
-        host->command(StandaloneHost::kConnectInput + static_cast<uint32_t>(n % 2));
-    }
-    const long to = recorder.recorded();
-    const std::vector<float> fed = recorder.recording(2), left = recorder.recording(0);
-    long whole = 0, kept = 0, corrupt = 0;
-    for (long block = from / kPeriod + 1; (block + 1) * kPeriod <= to; ++block) {
-        const auto at = [&](const std::vector<float>& s, long i) {
-            return s[static_cast<size_t>(block * kPeriod + i)];
-        };
-        bool single = true, twice = true, repeated = true, silent = true;
-        for (long i = 0; i < kPeriod; ++i) {
-            single &= at(left, i) == at(fed, i);
-            twice &= at(left, i) == 2.0f * at(fed, i);
-            repeated &= at(left, i) == left[static_cast<size_t>((block - 1) * kPeriod + i)];
-            silent &= at(left, i) == 0.0f;
+    // A late cycle on a loaded machine (an xrun) lets the recorder read a port that our client is still
+    // writing: such a run is no verdict and is measured again. A broken block without an xrun is a fault.
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        const long from = recorder.recorded();
+        const long skippedBefore = host->skippedBlocks(), xrunsBefore = jack->xrunCount();
+        // The second instance moves between the fed input and the silent one, over and over.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(400);
+        for (int n = 0; std::chrono::steady_clock::now() < until; ++n) {
+            host->command(StandaloneHost::kSelectInstance + 1);
+            host->command(StandaloneHost::kConnectInput + static_cast<uint32_t>(n % 2));
         }
-        if (single || twice)
-            ++whole;
-        else if (repeated || silent)
-            ++kept;  // a skipped block: the port holds what it held
-        else
-            ++corrupt;
+        const long to = recorder.recorded();
+        const std::vector<float> fed = recorder.recording(2), left = recorder.recording(0);
+        long whole = 0, kept = 0, corrupt = 0;
+        for (long block = from / kPeriod + 1; (block + 1) * kPeriod <= to; ++block) {
+            const auto at = [&](const std::vector<float>& s, long i) {
+                return s[static_cast<size_t>(block * kPeriod + i)];
+            };
+            bool single = true, twice = true, repeated = true, silent = true;
+            for (long i = 0; i < kPeriod; ++i) {
+                single &= at(left, i) == at(fed, i);
+                twice &= at(left, i) == 2.0f * at(fed, i);
+                repeated &= at(left, i) == left[static_cast<size_t>((block - 1) * kPeriod + i)];
+                silent &= at(left, i) == 0.0f;
+            }
+            if (single || twice)
+                ++whole;
+            else if (repeated || silent)
+                ++kept;  // a skipped block: the port holds what it held
+            else
+                ++corrupt;
+        }
+        std::printf("[ blocks ] %ld whole, %ld skipped (the host counted %ld), %ld broken\n", whole, kept,
+                    host->skippedBlocks() - skippedBefore, corrupt);
+        if (corrupt == 0) {
+            EXPECT_GT(whole, 0);
+            return;
+        }
+        ASSERT_GT(jack->xrunCount(), xrunsBefore) << corrupt << " broken blocks without an xrun";
     }
-    EXPECT_EQ(corrupt, 0) << whole << " whole blocks, " << kept << " skipped";
-    EXPECT_GT(whole, 0);
-    std::printf("[ blocks ] %ld whole, %ld skipped (the host counted %ld)\n", whole, kept,
-                host->skippedBlocks() - skippedBefore);
+    FAIL() << "every run had xruns";
 }
 
 TEST_F(LiveAudio, SwitchesDriversAndModesWhileAudioRuns) {
