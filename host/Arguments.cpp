@@ -183,4 +183,14 @@ bool parseArguments(int count, char** words, Command& command, std::string& erro
     return true;
 }
 
+const char kSharedOptionsHelp[] =
+    "  --mode N           the driver's mode N, as --list numbers them (default 1).\n"
+    "  --list             list the audio drivers with their modes and input channels.\n"
+    "  --cutoff HZ        the cutoff in Hz, 20 to 20000: the knob goes to the position whose\n"
+    "                     cutoff comes closest, and the cutoff used is printed.\n"
+    "  --frequency UNITS  the cutoff knob, 20 to 20000 units (default 1500, about 130 Hz);\n"
+    "                     the cutoff in Hz grows with the square of the knob's travel.\n"
+    "  --off              switch the effect off: the sound passes unchanged.\n"
+    "  --help             show this text.\n";
+
 }  // namespace qorv::host

@@ -27,6 +27,8 @@ struct Command {
 // Fills `command` from the words after the program's name, or explains in `error` what is wrong.
 bool parseArguments(int count, char** words, Command& command, std::string& error);
 
+// The platform's --help; both end their option list with these lines, the options every build has.
 void printUsage(std::FILE* to);
+extern const char kSharedOptionsHelp[];
 
 }  // namespace qorv::host

@@ -31,15 +31,10 @@ void printUsage(std::FILE* to) {
         "                     first two outputs until Ctrl+C or SIGTERM, printing the input and\n"
         "                     output peak levels and the xruns once a second.\n"
         "  --driver NAME      the driver --live plays through, as --list names it (default: the\n"
-        "                     first, JACK when a server runs).\n"
-        "  --mode N           the driver's mode N, as --list numbers them (default 1).\n"
-        "  --list             list the audio drivers with their modes and input channels.\n"
-        "  --cutoff HZ        the cutoff in Hz, 20 to 20000: the knob goes to the position whose\n"
-        "                     cutoff comes closest, and the cutoff used is printed.\n"
-        "  --frequency UNITS  the cutoff knob, 20 to 20000 units (default 1500, about 130 Hz);\n"
-        "                     the cutoff in Hz grows with the square of the knob's travel.\n"
-        "  --off              switch the effect off: the sound passes unchanged.\n"
-        "  --help             show this text.\n"
+        "                     first, JACK when a server runs).\n",
+        to);
+    std::fputs(kSharedOptionsHelp, to);
+    std::fputs(
         "\n"
         "Exit status: 0 done, 1 a file could not be read or written (or no audio driver for\n"
         "--live), 2 a wrong command line, driver or mode, or no display for the window.\n",

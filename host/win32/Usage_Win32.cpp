@@ -19,15 +19,10 @@ void printUsage(std::FILE* to) {
         "                     until Ctrl+C or Ctrl+Break, printing the input and output peak levels\n"
         "                     once a second.\n"
         "  --driver NAME      the driver --live plays through, as --list names it (default: the\n"
-        "                     first, an ASIO driver when one is installed).\n"
-        "  --mode N           the driver's mode N, as --list numbers them (default 1).\n"
-        "  --list             list the audio drivers with their modes and input channels.\n"
-        "  --cutoff HZ        the cutoff in Hz, 20 to 20000: the knob goes to the position whose\n"
-        "                     cutoff comes closest, and the cutoff used is printed.\n"
-        "  --frequency UNITS  the cutoff knob, 20 to 20000 units (default 1500, about 130 Hz);\n"
-        "                     the cutoff in Hz grows with the square of the knob's travel.\n"
-        "  --off              switch the effect off: the sound passes unchanged.\n"
-        "  --help             show this text.\n"
+        "                     first, an ASIO driver when one is installed).\n",
+        to);
+    std::fputs(kSharedOptionsHelp, to);
+    std::fputs(
         "\n"
         "Rendering sound files (--render, --demo) is a job of the Linux build.\n"
         "\n"
