@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <new>
 
 #include "ZQ/Rts/InterleavedLayout.h"
@@ -81,6 +82,7 @@ struct ZQ_Rts_Win32::Wave {
     // The two together keep free from deleting the outputs under a block in progress.
     std::atomic<bool> stopping{true};
     std::atomic<bool> inBlock{false};
+    std::atomic<long> dropped{0};
 
     // The devices' callbacks: a recorded buffer drives one block; played buffers need nothing.
     static void CALLBACK inputArrived(HWAVEIN, UINT message, DWORD_PTR, DWORD_PTR param1, DWORD_PTR);
@@ -308,10 +310,14 @@ void CALLBACK ZQ_Rts_Win32::Wave::inputArrived(HWAVEIN, UINT message, DWORD_PTR,
     driver->outputs.forEach<ZQ_Rts::Chan>(
         [&](ZQ_Rts::Chan* chan) { chan->data = target + j++ * w.sampleBytes; });
     if (blockCallback) blockCallback();
+    if (done < 2) w.dropped.fetch_add(1, std::memory_order_relaxed);
     if (done >= 2) {
         for (int index : {first, done >= 6 ? second : -1}) {
             if (index < 0) continue;
             WAVEHDR& out = w.outputHeaders[index];
+            // The second buffer only deepens a queue that ran low: it carries silence, never the samples
+            // of the earlier block it last played, which would sound again out of place.
+            if (index == second) std::memset(out.lpData, 0, out.dwBufferLength);
             out.dwFlags = WHDR_BEGINLOOP | WHDR_ENDLOOP;
             out.dwLoops = 1;
             waveOutPrepareHeader(w.outputHandle, &out, sizeof out);
@@ -320,3 +326,5 @@ void CALLBACK ZQ_Rts_Win32::Wave::inputArrived(HWAVEIN, UINT message, DWORD_PTR,
     }
     w.inBlock.store(false);
 }
+
+long ZQ_Rts_Win32::droppedBlocks() const { return wave->dropped.load(std::memory_order_relaxed); }

@@ -24,6 +24,10 @@ public:
     ZQ_result mode(ZQ_Rts::Mode* m) override;
     ZQ_result free() override;
 
+    // Blocks whose output was dropped since the driver was made, because the output device still held
+    // seven or eight of its buffers (the queue-depth rule).
+    long droppedBlocks() const;
+
     // The wave devices' state: buffers, headers, handles and the stop signal (kept out of this header
     // so that only the driver's own file sees the system's declarations).
     struct Wave;

@@ -16,7 +16,10 @@ const std::vector<DriverClass>& standardDriverClasses() {
     return classes;
 }
 
-// Neither ASIO nor the wave devices tell the host of lost blocks.
-long driverXruns(ZQ_Rts*) { return 0; }
+// ASIO drivers tell the host of no lost blocks; the wave driver counts the blocks it had to drop.
+long driverXruns(ZQ_Rts* driver) {
+    if (auto* wave = dynamic_cast<ZQ_Rts_Win32*>(driver)) return wave->droppedBlocks();
+    return 0;
+}
 
 }  // namespace qorv::host

@@ -159,8 +159,9 @@ TEST_F(WaveDriver, ProbesEveryWidthRateAndOutputCountInOrder) {
 }
 
 // A known input comes out unchanged through the copying callback, in order, with only silence between:
-// the first blocks each send a second, still silent buffer, and the device plays silence where its
-// queue runs dry.
+// a second buffer sent to deepen a queue that ran low is silent, and the device plays silence where its
+// queue runs dry. On a loaded machine the queue runs low now and then, so this also shows that no
+// earlier block is ever played again.
 TEST_F(WaveDriver, StreamsTheInputUnchangedThroughACopyingCallback) {
     ZQ_Rts::Mode* m = findMode(48000, 16, 2);
     ASSERT_NE(m, nullptr);
@@ -182,7 +183,26 @@ TEST_F(WaveDriver, StreamsTheInputUnchangedThroughACopyingCallback) {
     ASSERT_GE(played.size(), 20u * 480 * 4);
     const std::vector<uint8_t> sent = soundingFrames(input, 4);
     ASSERT_LE(played.size(), sent.size());
-    EXPECT_TRUE(std::equal(played.begin(), played.end(), sent.begin()));
+    // A block that the driver dropped (its output queue was full, as a loaded machine can make it) is
+    // missing from the playback as a whole; nothing else may differ.
+    const size_t frame = 4, block = 480 * frame;
+    size_t at = 0, from = 0;
+    long skipped = 0;
+    while (at < played.size() && from < sent.size()) {
+        if (std::equal(played.begin() + static_cast<long>(at), played.begin() + static_cast<long>(at + frame),
+                       sent.begin() + static_cast<long>(from))) {
+            at += frame;
+            from += frame;
+        } else if (from % block == 0 && skipped <= driver->droppedBlocks()) {
+            from += block;
+            ++skipped;
+        } else {
+            break;
+        }
+    }
+    EXPECT_EQ(at, played.size()) << "the playback parts from the input at frame " << at / frame << " of "
+                                 << played.size() / frame << ", input frame " << from / frame;
+    EXPECT_LE(skipped, driver->droppedBlocks());
 }
 
 // With four outputs the back pair exists, in the same interleaved buffer as the front pair.

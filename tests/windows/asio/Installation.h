@@ -1,7 +1,7 @@
 // The test ASIO driver installed in this prefix as a registry file would install it, beside a second
 // entry whose class has no server, and removed again, so that programs run by other tests (qorv.exe
-// among them) find only the drivers they were meant to. Tests that install it hold the resource lock
-// "asio_registry".
+// among them) find only the drivers they were meant to. Tests that install it, and those that run
+// qorv.exe, hold the resource lock "wine_desktop".
 #pragma once
 
 #include <windows.h>
