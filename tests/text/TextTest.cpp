@@ -13,6 +13,7 @@
 
 #include "ZQ/Core/Interpreter.h"
 #include "ZQ/Wid/Text/Text.h"
+#include "tests/support/Ink.h"
 #include "tests/win/WinFixture.h"
 
 namespace {
@@ -25,35 +26,8 @@ std::string handleText(const void* object) {
     return text;
 }
 
-// The bounding box of the pixels with any alpha, and the sum of their alpha.
-struct Ink {
-    int left = INT32_MAX, top = INT32_MAX, right = INT32_MIN, bottom = INT32_MIN;  // inclusive
-    long alpha = 0;
-    std::pair<int, int> densest{0, 0};  // the first pixel of the highest alpha
-    int densestAlpha = 0;
-    bool none() const { return alpha == 0; }
-    int width() const { return right - left + 1; }
-    int height() const { return bottom - top + 1; }
-};
-
-Ink inkOf(const ZQ_Pic_Base<ZQ_Pix_A32>& picture) {
-    Ink ink;
-    for (int y = 0; y < picture.height; ++y)
-        for (int x = 0; x < picture.width; ++x) {
-            const ZQ_Pix_A32 p = picture.row(y)[x];
-            if (p.a == 0) continue;
-            ink.left = std::min(ink.left, x);
-            ink.right = std::max(ink.right, x);
-            ink.top = std::min(ink.top, y);
-            ink.bottom = std::max(ink.bottom, y);
-            ink.alpha += p.a;
-            if (p.a > ink.densestAlpha) {
-                ink.densestAlpha = p.a;
-                ink.densest = {x, y};
-            }
-        }
-    return ink;
-}
+using zq_test::Ink;
+using zq_test::inkOf;
 
 class Labels : public testing::Test {
 protected:

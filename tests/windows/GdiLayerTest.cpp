@@ -12,6 +12,7 @@
 #include "ZQ/Core/Interpreter.h"
 #include "ZQ/Pic/Pic.h"
 #include "ZQ/Wid/Text/Text.h"
+#include "tests/support/Ink.h"
 #include "tests/win/WinFixture.h"
 #include "tests/windows/GuiCounts.h"
 
@@ -73,27 +74,8 @@ TEST(DibSection, RemadeWhileADeviceContextHoldsItKeepsNoOldBitmap) {
     EXPECT_EQ(target.pixels[0].word(), 0u);
 }
 
-// The bounding box of the pixels with any alpha, and the pixel of the highest alpha.
-struct Ink {
-    int left = INT32_MAX, top = INT32_MAX, right = INT32_MIN, bottom = INT32_MIN;  // inclusive
-    ZQ_Pix_A32 densest{0, 0, 0, 0};
-    bool none() const { return right < left; }
-};
-
-Ink inkOf(const ZQ_Pic_Base<ZQ_Pix_A32>& picture) {
-    Ink ink;
-    for (int y = 0; y < picture.height; ++y)
-        for (int x = 0; x < picture.width; ++x) {
-            const ZQ_Pix_A32 p = picture.row(y)[x];
-            if (p.a == 0) continue;
-            ink.left = std::min(ink.left, x);
-            ink.right = std::max(ink.right, x);
-            ink.top = std::min(ink.top, y);
-            ink.bottom = std::max(ink.bottom, y);
-            if (p.a > ink.densest.a) ink.densest = p;
-        }
-    return ink;
-}
+using zq_test::Ink;
+using zq_test::inkOf;
 
 class GdiLabels : public testing::Test {
 protected:
@@ -121,7 +103,7 @@ TEST_F(GdiLabels, TheLabelFilterIsDrawnInItsColourLeftAlignedInTheDefaultFont) {
     ASSERT_FALSE(ink.none());
     EXPECT_LE(ink.left, 2);
     // Opaque where the glyphs cover their pixels, in red 0xBD, green 0x7B, blue 0xA5.
-    EXPECT_EQ(ink.densest.word(), 0xFFBD7BA5u);
+    EXPECT_EQ(ink.densestPixel.word(), 0xFFBD7BA5u);
     for (int i = 0; i < label->picture.width * label->picture.height; ++i) {
         const ZQ_Pix_A32 p = label->picture.pixels[i];
         if (p.a) {
