@@ -387,6 +387,11 @@ TEST_F(Editor, AHundredOpensAndClosesKeepNoGdiObjectHandleOrClass) {
     const long gdiBefore = wintest::gdiObjects(), handlesBefore = wintest::kernelHandles();
     ASSERT_GT(gdiBefore, 0);
     ASSERT_GT(handlesBefore, 0);
+    // The count sees a handle come and go.
+    HANDLE event = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    ASSERT_NE(event, nullptr);
+    EXPECT_EQ(wintest::kernelHandles(), handlesBefore + 1);
+    CloseHandle(event);
     for (int i = 0; i < 100; ++i) {
         ASSERT_TRUE(plugin.openIn(parent)) << i;
         pump();

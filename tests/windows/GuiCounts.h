@@ -1,13 +1,10 @@
 // What a process holds of GDI objects and kernel handles, for the leak checks. Windows answers both
-// directly; Wine answers 0 to both, so there the GDI table and the system's handle list are counted.
+// directly; Wine answers 0 to both, so there the GDI table and the process's handle table are probed.
 #pragma once
 
 #include <windows.h>
-#include <winternl.h>
 
 #include <cstdint>
-#include <cstring>
-#include <vector>
 
 namespace wintest {
 
@@ -22,37 +19,21 @@ inline long gdiObjects() {
     return live;
 }
 
-// One entry of the system's handle list (its information class 16).
-struct SystemHandle {
-    ULONG ownerProcess;
-    UCHAR objectType;
-    UCHAR flags;
-    USHORT value;
-    PVOID object;
-    ULONG access;
-};
-
+// Windows counts a process's handles directly. Wine answers 0, so there the process's own handle
+// table is probed: handle values are multiples of 4, and GetHandleInformation succeeds on the live
+// ones. (The system-wide handle list would do as well, but Wine 8's server can crash building it
+// while other processes start and end.)
 inline long kernelHandles() {
     DWORD counted = 0;
     if (GetProcessHandleCount(GetCurrentProcess(), &counted) && counted != 0)
         return static_cast<long>(counted);
-    using Query = LONG(WINAPI*)(ULONG, PVOID, ULONG, PULONG);
-    auto query = reinterpret_cast<Query>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("ntdll.dll"), "NtQuerySystemInformation")));
-    if (!query) return -1;
-    std::vector<unsigned char> buffer(1 << 20);
-    ULONG length = 0;
-    while (query(16, buffer.data(), static_cast<ULONG>(buffer.size()), &length) != 0) {
-        if (buffer.size() >= (1u << 28)) return -1;
-        buffer.resize(buffer.size() * 2);
+    constexpr uintptr_t kHighestProbed = 0x40000;  // 65536 handles, far beyond what a test holds
+    long live = 0;
+    for (uintptr_t value = 4; value <= kHighestProbed; value += 4) {
+        DWORD flags = 0;
+        if (GetHandleInformation(reinterpret_cast<HANDLE>(value), &flags)) ++live;
     }
-    ULONG count;
-    std::memcpy(&count, buffer.data(), sizeof count);
-    const auto* handles = reinterpret_cast<const SystemHandle*>(buffer.data() + sizeof(ULONG_PTR));
-    long mine = 0;
-    for (ULONG i = 0; i < count; ++i)
-        if (handles[i].ownerProcess == GetCurrentProcessId()) ++mine;
-    return mine;
+    return live;
 }
 
 }  // namespace wintest
