@@ -118,9 +118,9 @@ void unroute(ZQ_Win_X11::Connection* c) {
     routing.ours.erase(std::remove(routing.ours.begin(), routing.ours.end(), c), routing.ours.end());
 }
 
-// A server that shuts down destroys our window first, so its DestroyNotify can arrive before the
-// event thread sees the hang-up. The socket tells: after a hang-up Xlib must not be used again, or it
-// meets the broken connection in the middle of a request.
+// A server that went away may not have been noticed yet: one that shuts down destroys our window
+// first, and its DestroyNotify can end the event thread before the hang-up is read. The socket tells:
+// after a hang-up Xlib must not be used again, or it meets the broken connection mid-request.
 bool hungUp(Display* display) {
     pollfd socket{ConnectionNumber(display), 0, 0};
     return ::poll(&socket, 1, 0) > 0 && (socket.revents & (POLLHUP | POLLERR)) != 0;
@@ -268,7 +268,7 @@ void ZQ_Win_X11::close() {
         c->image->data = nullptr;  // the back buffer's memory is ours
         XDestroyImage(c->image);
     }
-    if (!c->displayDead && c->windowGone && hungUp(d)) c->displayDead = true;
+    if (!c->displayDead && hungUp(d)) c->displayDead = true;
     if (!c->displayDead) {
         if (c->gc) XFreeGC(d, c->gc);
         if (c->window && !c->windowGone) XDestroyWindow(d, c->window);
