@@ -25,6 +25,8 @@ if [ -n "${CI:-}" ]; then
   werror=ON
 fi
 export ZQ_NO_DIALOGS=1
+# A test that hangs fails after five minutes instead of ctest's default 25 (no test takes a minute).
+timeout=300
 
 sanitized() {
   cmake -S . -B build-asan -DZQ_SANITIZE=address,undefined -DZQ_BUILD_BENCHMARKS=OFF \
@@ -35,7 +37,7 @@ sanitized() {
     export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp"
     export UBSAN_OPTIONS="print_stacktrace=1"
     cmake --build build-asan -j "$(nproc)"
-    ctest --test-dir build-asan --output-on-failure -j "$(nproc)"
+    ctest --test-dir build-asan --output-on-failure -j "$(nproc)" --timeout "$timeout"
   )
 }
 
@@ -47,12 +49,12 @@ threaded() {
   cmake --build build-tsan -j "$(nproc)" --target x11_tests win_tests alsa_tests alsa_paced_tests
   # tests/tsan.supp says why each of its entries is a false positive; any other report fails the test.
   TSAN_OPTIONS="suppressions=$PWD/tests/tsan.supp" \
-    ctest --test-dir build-tsan --output-on-failure -j "$(nproc)" -R '^(FrameWindow|Win|Mouse|Widgets|Alsa[A-Za-z]*)\.|/AlsaStreaming\.'
+    ctest --test-dir build-tsan --output-on-failure -j "$(nproc)" --timeout "$timeout" -R '^(FrameWindow|Win|Mouse|Widgets|Alsa[A-Za-z]*)\.|/AlsaStreaming\.'
 }
 
 plain() {
   scripts/build.sh
-  ctest --test-dir build --output-on-failure -j "$(nproc)"
+  ctest --test-dir build --output-on-failure -j "$(nproc)" --timeout "$timeout"
 }
 
 case "$mode" in
