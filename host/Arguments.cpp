@@ -82,6 +82,9 @@ bool parseArguments(int count, char** words, Command& command, std::string& erro
         if (word == "--help" || word == "-h") {
             command.job = Command::Job::Help;
             return true;
+        } else if (word == "--version") {
+            command.job = Command::Job::Version;
+            return true;
         } else if (word == "--render") {
             render = true;
         } else if (word == "--demo") {
@@ -191,6 +194,7 @@ const char kSharedOptionsHelp[] =
     "  --frequency UNITS  the cutoff knob, 20 to 20000 units (default 1500, about 130 Hz);\n"
     "                     the cutoff in Hz grows with the square of the knob's travel.\n"
     "  --off              switch the effect off: the sound passes unchanged.\n"
+    "  --version          show the program's version.\n"
     "  --help             show this text.\n";
 
 }  // namespace qorv::host

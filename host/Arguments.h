@@ -15,7 +15,7 @@ struct EffectSettings {
 };
 
 struct Command {
-    enum class Job { Window, Demo, Render, Help, Live, List };
+    enum class Job { Window, Demo, Render, Help, Version, Live, List };
     Job job = Job::Window;
     std::filesystem::path input, output;  // for Render
     std::filesystem::path folder;         // for Demo; empty makes a fresh one

@@ -12,6 +12,7 @@
 #include "host/Render.h"
 #include "host/gtk/StandaloneWindow.h"
 #include "host/standalone/LiveMode.h"
+#include "qorv/Version.h"
 #include "qorv/app/Application.h"
 #include "qorv/app/EditorLayout.h"
 
@@ -73,6 +74,7 @@ int main(int argc, char** argv) {
     switch (command.job) {
         case qorv::host::Command::Job::Window: return qorv::host::runStandaloneWindow(argc, argv);
         case qorv::host::Command::Job::Help: qorv::host::printUsage(stdout); return kDone;
+        case qorv::host::Command::Job::Version: std::printf("qorv %s\n", qorv::kVersion); return kDone;
         case qorv::host::Command::Job::Render: return render(command);
         case qorv::host::Command::Job::Demo: return demo(command);
         case qorv::host::Command::Job::Live:

@@ -32,7 +32,10 @@ const char kSpcppUsage[] =
     "  --               ends the options: every later word is a FILE\n"
     "\n"
     "With --png and --size (first), the scripts run against a frame window named $window of that size,\n"
-    "without a display, and what it shows is written to OUT.png once every command succeeded.\n";
+    "without a display, and what it shows is written to OUT.png once every command succeeded.\n"
+    "\n"
+    "  --version        show the program's version\n"
+    "  --help           show this text\n";
 
 namespace {
 
@@ -67,6 +70,10 @@ bool parseStreamOptions(int argc, char** argv, StreamOptions& options, std::stri
         }
         if (std::strcmp(word, "-h") == 0 || std::strcmp(word, "--help") == 0) {
             options.help = true;
+            continue;
+        }
+        if (std::strcmp(word, "--version") == 0) {
+            options.version = true;
             continue;
         }
         const bool known = std::strcmp(word, "--in") == 0 || std::strcmp(word, "--out") == 0 ||
@@ -121,7 +128,7 @@ bool parseStreamOptions(int argc, char** argv, StreamOptions& options, std::stri
             hasTail = true;
         }
     }
-    if (options.help) return true;
+    if (options.help || options.version) return true;
 
     if (!options.streaming()) {
         if (hasRaw || hasRate || hasTail) {

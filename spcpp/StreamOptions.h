@@ -10,6 +10,7 @@ struct StreamOptions {
     static constexpr int32_t kMaxChannels = 1024;
 
     bool help = false;
+    bool version = false;
     std::vector<std::string> scripts;  // none: standard input
     std::string in, out;               // empty when not given
     int32_t rawChannels = 0;           // --raw: the input's channels; 0 for sound files

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "ZQ/Core/LiveObjects.h"
+#include "qorv/Version.h"
 #include "spcpp/Console.h"
 #include "spcpp/PictureMode.h"
 #include "spcpp/StreamMode.h"
@@ -18,6 +19,10 @@ int main(int argc, char** argv) {
     }
     if (options.help) {
         std::printf("%s", kSpcppUsage);
+        return 0;
+    }
+    if (options.version) {
+        std::printf("spcpp %s\n", qorv::kVersion);
         return 0;
     }
     const int status = options.streaming() ? runStreamMode(options) : ZQ_run_scripts(options.scripts);

@@ -9,6 +9,7 @@
 #include "host/Arguments.h"
 #include "host/standalone/LiveMode.h"
 #include "host/win32/HostWindow.h"
+#include "qorv/Version.h"
 
 namespace {
 
@@ -42,6 +43,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     switch (command.job) {
         case qorv::host::Command::Job::Window: return qorv::host::runHostWindow();
         case qorv::host::Command::Job::Help: qorv::host::printUsage(stdout); return kDone;
+        case qorv::host::Command::Job::Version: std::printf("qorv %s\n", qorv::kVersion); return kDone;
         case qorv::host::Command::Job::Live:
             return qorv::host::runLive({command.driverName, command.mode, command.effect}, stdout);
         case qorv::host::Command::Job::List: return qorv::host::listDrivers(stdout);

@@ -21,6 +21,9 @@ std::vector<Resource> knobs();        // BIG, KNOB and the slider TUNE
 std::vector<Resource> buttons();      // BUT, LOAD, PEEK, SAVE
 std::vector<Resource> meterMaps();    // I41X89, I91X17
 
+// The program's icon, size x size pixels: the large knob on the colour the editor sits on.
+Image icon(int size);
+
 // Every resource, in the order above.
 std::vector<Resource> allArt();
 

@@ -215,4 +215,27 @@ Resource slider() {
 
 std::vector<Resource> knobs() { return {knob(kLarge), knob(kSmall), slider()}; }
 
+Image icon(int size) {
+    // The large knob's measures scaled to the icon, its pointer at two o'clock, on a rounded square of
+    // the colour the editor sits on, so the icon is recognisably the editor's own knob at any size.
+    const float scale = float(size) / float(kLarge.size);
+    KnobMeasures m = kLarge;
+    m.size = size;
+    for (float* length : {&m.skirt, &m.cap, &m.tickFrom, &m.majorFrom, &m.tickTo, &m.tickWidth,
+                          &m.pointerFrom, &m.pointerTo, &m.pointerWidth})
+        *length *= scale;
+    // Small icons cannot show fine knurls or scale ticks apart; keep their pixels clean.
+    if (size < 32) m.ridges = 0;
+    Canvas out(size, size);
+    const Colour back = theme::kHostBackground;
+    roundedRectangle(out.cr(), 0, 0, size, size, size * 0.2);
+    cairo_set_source_rgb(out.cr(), back.r / 255.0, back.g / 255.0, back.b / 255.0);
+    cairo_fill(out.cr());
+    Canvas knobPicture(size, size);
+    knobPicture.shade(6, [&](float x, float y) { return knobBody(m, x, y); });
+    pointer(knobPicture.cr(), m, 60.0f * kPi / 180.0f);
+    out.place(knobPicture, 0, 0);
+    return out.image();
+}
+
 }  // namespace qorv::art

@@ -1,10 +1,13 @@
 // generate_art OUTPUT_FOLDER
 // generate_art --sheet FILE
+// generate_art --icon SIZE FILE
 //
 // Draws every picture of the product and writes it as OUTPUT_FOLDER/NAME.png: a picture as it is, a
 // filmstrip with its frames stacked from the top. With --sheet it writes instead a contact sheet of
-// the composed editor for judging the look. Exits with 1 when a file cannot be written.
+// the composed editor for judging the look; with --icon, the program's icon at SIZE x SIZE pixels.
+// Exits with 1 when a file cannot be written.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -24,8 +27,20 @@ std::vector<Resource> allArt() {
 
 int main(int argc, char** argv) {
     using namespace qorv::art;
+    if (argc == 4 && std::strcmp(argv[1], "--icon") == 0) {
+        const int size = std::atoi(argv[2]);
+        if (size < 16 || size > 1024) {
+            std::fprintf(stderr, "generate_art: an icon is 16 to 1024 pixels, not %s\n", argv[2]);
+            return 2;
+        }
+        if (writePng(argv[3], icon(size))) return 0;
+        std::fprintf(stderr, "generate_art: cannot write %s\n", argv[3]);
+        return 1;
+    }
     if (argc != 2 && !(argc == 3 && std::strcmp(argv[1], "--sheet") == 0)) {
-        std::fprintf(stderr, "usage: generate_art OUTPUT_FOLDER | generate_art --sheet FILE\n");
+        std::fprintf(stderr,
+                     "usage: generate_art OUTPUT_FOLDER | generate_art --sheet FILE | generate_art --icon "
+                     "SIZE FILE\n");
         return 2;
     }
     const std::vector<Resource> art = allArt();

@@ -3,6 +3,7 @@
 // hands the host's sample rate to every effect by command.
 #pragma once
 
+#include "qorv/Version.h"
 #include "qorv/app/Application.h"
 #include "vst2/AudioEffectX.h"
 
@@ -12,7 +13,7 @@ public:
     static constexpr int32_t kOutputs = 2;
     static constexpr int32_t kPrograms = 1;
     static constexpr int32_t kParameters = 2;
-    static constexpr int32_t kVendorVersion = 1000;
+    static constexpr int32_t kVendorVersion = qorv::kVersionNumber;
 
     ZQ_Application application;
 
