@@ -20,6 +20,8 @@ packages=(
   dbus at-spi2-core python3-gi gir1.2-atspi-2.0 python3-pyatspi python3-xlib  # its test: menus through the accessibility tree, the editor through XTest
   g++-mingw-w64-x86-64-posix      # the Windows cross build: compilers, windres, objdump
   wine64 wine                     # runs the Windows tests; wine holds the wine and wineboot commands
+  dpkg-dev file lintian           # the Debian package: dpkg-shlibdeps finds its dependencies; its check
+  desktop-file-utils appstream man-db  # the desktop entry, the AppStream metadata and the manual pages
 )
 
 missing=()

@@ -4,8 +4,10 @@
 #   scripts/test.sh --sanitize  the whole suite under AddressSanitizer and UBSan, in build-asan/
 #   scripts/test.sh --fuzz [S]  each fuzz target for S seconds (default 20), in build-fuzz/
 #   scripts/test.sh --windows   the Windows build's tests under Wine, in build-windows/ (scripts/test-windows.sh)
-#   scripts/test.sh --all       all four, the Windows tests after the Linux stages; what CI runs (CI set,
-#                               no argument)
+#   scripts/test.sh --package   the Debian package built into dist/ (scripts/package.sh) and checked
+#                               installed (scripts/check-package.sh; it uses the plain build's test host)
+#   scripts/test.sh --all       all of them, the package after the plain suite and the Windows tests
+#                               last; what CI runs (CI set, no argument)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 mode="${1:-}"
@@ -13,9 +15,9 @@ if [ -z "$mode" ] && [ -n "${CI:-}" ]; then
   mode=--all
 fi
 case "$mode" in
-  "" | --sanitize | --fuzz | --windows | --all) ;;
+  "" | --sanitize | --fuzz | --windows | --package | --all) ;;
   *)
-    echo "usage: scripts/test.sh [--sanitize | --fuzz [SECONDS] | --windows | --all]" >&2
+    echo "usage: scripts/test.sh [--sanitize | --fuzz [SECONDS] | --windows | --package | --all]" >&2
     exit 2
     ;;
 esac
@@ -57,15 +59,22 @@ plain() {
   ctest --test-dir build --output-on-failure -j "$(nproc)" --timeout "$timeout"
 }
 
+packaged() {
+  scripts/package.sh
+  scripts/check-package.sh
+}
+
 case "$mode" in
   --sanitize) sanitized ;;
   --fuzz) scripts/fuzz.sh "${2:-20}" ;;
   --windows) scripts/test-windows.sh ;;
+  --package) packaged ;;
   --all)
     sanitized
     scripts/fuzz.sh 20
     threaded
     plain
+    packaged
     scripts/test-windows.sh
     ;;
   *)

@@ -28,7 +28,8 @@ protected:
 // The Windows build reads its DLL's export table itself (tests/windows/PluginHostTest.cpp).
 #if !defined(_WIN32)
 TEST_F(Interface, TheFileExportsItsTwoEntriesAndNothingElse) {
-    const zq_test::ProgramRun run = zq_test::runProgram(ZQ_NM, {"-D", "--defined-only", QORV_PLUGIN_FILE});
+    const zq_test::ProgramRun run =
+        zq_test::runProgram(ZQ_NM, {"-D", "--defined-only", plugintest::pluginFile()});
     ASSERT_EQ(run.exitCode, 0) << run.errors;
     std::vector<std::string> names;
     std::size_t from = 0;

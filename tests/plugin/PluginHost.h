@@ -9,6 +9,7 @@
 #endif
 
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -43,10 +44,16 @@ inline intptr_t hostCallback(AEffect*, int32_t opcode, int32_t, intptr_t, void*,
 
 using Entry = AEffect* (*)(audioMasterCallback);
 
-// The plug-in file, loaded once per test program and never unloaded (hosts rarely do either).
+// The plug-in file: the build's own, or the one QORV_PLUGIN_FILE names at run time (an installed copy,
+// such as the package's). Loaded once per test program and never unloaded (hosts rarely do either).
+inline const char* pluginFile() {
+    const char* chosen = std::getenv("QORV_PLUGIN_FILE");
+    return chosen && *chosen ? chosen : QORV_PLUGIN_FILE;
+}
+
 #if defined(_WIN32)
 inline HMODULE library() {
-    static HMODULE handle = LoadLibraryA(QORV_PLUGIN_FILE);
+    static HMODULE handle = LoadLibraryA(pluginFile());
     return handle;
 }
 
@@ -59,7 +66,7 @@ inline Entry entry(const char* name = "VSTPluginMain") {
 inline std::string loadError() { return "LoadLibraryA failed with error " + std::to_string(GetLastError()); }
 #else
 inline void* library() {
-    static void* handle = dlopen(QORV_PLUGIN_FILE, RTLD_NOW | RTLD_LOCAL);
+    static void* handle = dlopen(pluginFile(), RTLD_NOW | RTLD_LOCAL);
     return handle;
 }
 
