@@ -1,8 +1,10 @@
 # A spectral noise gate: it learns the noise from the first second of the input, which must hold the
 # noise alone, and then takes that noise out of the voice that follows. Made for 48 kHz input:
-#   spcpp --in noisy-voice.wav --out cleaned.wav --tail 0.03 examples/noise_gate.spc
+#   spcpp --in noisy-voice.wav --out cleaned.wav --tail 0.05 examples/noise_gate.spc
 # The gate filters by spectra of 1024 points, and the output is the input filtered, 1025 samples
-# (21 ms) late: --tail gives the end of the input time to come out.
+# (21 ms) late. The script needs whole blocks of 512; the stream's last block is shorter unless the
+# input fills it, and a tail of 0.05 s lets the end of the input out before that block and leaves it
+# only silence.
 #
 # Each filter has 1024 taps and is applied as two halves (partitions) of 512: the first half meets the
 # spectrum of the last 1024 samples, the second half the same spectrum 512 samples earlier. Of the
