@@ -1,6 +1,10 @@
 // A spectral noise gate. From a signal's windowed spectrum it learns what the noise looks like, derives
 // a gain per bin, makes a filter of those gains and runs it over a spectrum as two partitions: the
-// later half of the filter meets the spectrum of the signal 513 samples late.
+// later half of the filter meets the spectrum of the signal 513 samples late, as the gate's delay line
+// writes it after the gate has run, so a block later still. A caller gets the filter's exact output
+// (overlap-save) from blocks of N/2 samples: the spectrum it gives to gate is that of the signal 513
+// samples late, so that the two partitions meet the signal N/2 samples apart, and of the N samples
+// that a gated spectrum transforms back to, the N/2 oldest are exact (examples/noise_gate.spc).
 #pragma once
 
 #include <cstdint>
