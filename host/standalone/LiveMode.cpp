@@ -99,7 +99,7 @@ int runLive(const LiveSettings& settings, std::FILE* out, HostSetup setup) {
         std::fflush(out);
     }
     // The driver stops before the instances go; no driver thread outlives this. The effect's own
-    // closing lines stay out of the level report.
+    // closing lines stay off the terminal.
     {
         DiscardedOutput discarded;
         host.shutDown();
