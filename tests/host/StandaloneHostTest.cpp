@@ -267,8 +267,13 @@ TEST_F(Host, WithoutDriversRunsOnWithoutAudio) {
     EXPECT_EQ(names(), (Strings{"1. Unconnected", "2. Unconnected"}));
 }
 
-TEST_F(Host, ADriverWithoutModesPlaysNothing) {
+TEST_F(Host, ADriverWithoutModesPlaysNothingAndSaysSo) {
     start({DriverPlan{"Silent", {}}});
+    EXPECT_EQ(reports,
+              std::vector<Report>{(Report{"menu_driver", qorv::host::noUsableModeMessage("Silent")})});
+    EXPECT_EQ(qorv::host::noUsableModeMessage("Silent"),
+              "No usable audio mode on driver 'Silent': its device is missing or busy, or takes none of the "
+              "driver's formats");
     EXPECT_TRUE(menus.of(Menu::Mode).empty());
     EXPECT_EQ(host->currentModeIndex(), -1);
     EXPECT_EQ(names(), Strings{"1. Left"});
@@ -460,6 +465,53 @@ TEST(LiveOnFakes, ADriverThatCannotStartEndsTheRunWithStatus1) {
     EXPECT_EQ(status, 1);
     EXPECT_EQ(said, "qorv: audio driver 'Broken' could not be started\n");
     EXPECT_EQ(reports, std::vector<Report>{(Report{"menu_driver", ZQ_ERROR_AUDIO_CANNOT_OPEN})});
+}
+
+// A driver that starts but runs no mode would only print silence for ever: the run ends at once with
+// status 1, one line of its own after the host's report, and no level line.
+TEST(LiveOnFakes, NoModeToRunEndsTheRunWithStatus1) {
+    using namespace standalone_test;
+    DriverPlan noModes{"Empty", {}};
+    DriverPlan failingMode{"Refusing"};
+    failingMode.failMode = ZQ_ERROR_AUDIO_CANNOT_OPEN;
+    struct Case {
+        DriverPlan plan;
+        std::optional<int> mode;
+        std::string says;
+        std::vector<Report> reported;
+    };
+    const Case cases[] = {
+        {noModes,
+         std::nullopt,
+         "qorv: driver 'Empty' has no usable mode, so no audio can flow\n",
+         {{"menu_driver", qorv::host::noUsableModeMessage("Empty")}}},
+        {noModes,
+         3,
+         "qorv: driver 'Empty' has no usable mode, so no audio can flow\n",
+         {{"menu_driver", qorv::host::noUsableModeMessage("Empty")}}},
+        {failingMode,
+         std::nullopt,
+         "qorv: no mode of driver 'Refusing' could be opened, so no audio can flow\n",
+         {{"menu_mode", ZQ_ERROR_AUDIO_CANNOT_OPEN}}},
+    };
+    for (const Case& c : cases) {
+        plans = {c.plan};
+        reports.clear();
+        std::FILE* out = std::tmpfile();
+        ASSERT_NE(out, nullptr);
+        testing::internal::CaptureStderr();
+        const int status = qorv::host::runLive({c.plan.name, c.mode, {}}, out, fakeSetup());
+        const std::string said = testing::internal::GetCapturedStderr();
+        std::rewind(out);
+        char printed[256] = {};
+        const size_t length = std::fread(printed, 1, sizeof printed - 1, out);
+        std::fclose(out);
+        plans.clear();
+        EXPECT_EQ(status, 1) << c.plan.name;
+        EXPECT_EQ(said, c.says);
+        EXPECT_EQ(reports, c.reported) << c.plan.name;
+        EXPECT_EQ(std::string(printed, length), "") << c.plan.name << ": no report of a run that never ran";
+    }
 }
 
 }  // namespace
