@@ -6,15 +6,12 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <future>
 
 #include "host/standalone/Documentation.h"
 #include "host/standalone/LiveMode.h"
 #include "host/standalone/StandaloneHost.h"
 #include "tests/host/StandaloneFakes.h"
-#include "tests/support/Environment.h"
-#include "tests/support/Program.h"
 
 namespace {
 
@@ -334,28 +331,31 @@ TEST_F(Host, ACommandWaitingMoreThanASecondForTheLockIsDropped) {
     EXPECT_EQ(host->currentDriverIndex(), 1);
 }
 
-// Help hands the README to xdg-open, as the desktop's viewer; a stand-in on PATH records its words.
-TEST_F(Host, HelpOpensTheReadmeThroughXdgOpen) {
+// Help hands the READMEs to the window's viewer, the installed one first; without a window it names
+// the README on standard error.
+TEST_F(Host, HelpGivesTheReadmeToTheViewer) {
     start({DriverPlan{"ALSA"}});
-    char pattern[] = "/tmp/qorv-help-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::filesystem::path folder = pattern;
-    std::ofstream(folder / "xdg-open")
-        << "#!/bin/sh\nprintf '%s\\0' \"${0##*/}\" \"$@\" > \"" << folder.string() << "/call\"\n";
-    std::filesystem::permissions(folder / "xdg-open", std::filesystem::perms::owner_all);
-    zq_test::SavedEnvironment environment{"PATH"};
-    setenv("PATH", folder.c_str(), 1);
+    std::vector<std::filesystem::path> shown;
+    int calls = 0;
+    qorv::host::setDocumentationViewer([&](const std::vector<std::filesystem::path>& readmes) {
+        shown = readmes;
+        ++calls;
+    });
     host->command(StandaloneHost::kHelp);
-    const std::filesystem::path readme = qorv::host::documentationPath();
-    EXPECT_EQ(readme.filename(), "README.md");
-    EXPECT_EQ(zq_test::nulSeparated(folder / "call"), (Strings{"xdg-open", readme.string()}));
-    // Without it, one line says where the documentation is.
-    setenv("PATH", "/nonexistent", 1);
+    qorv::host::setDocumentationViewer(nullptr);
+    EXPECT_EQ(calls, 1);
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown, qorv::host::documentationPaths());
+    for (const std::filesystem::path& readme : shown) {
+        EXPECT_EQ(readme.filename(), "README.md");
+        EXPECT_TRUE(std::filesystem::is_regular_file(readme)) << readme;
+    }
+    EXPECT_EQ(qorv::host::documentationPath(), shown.front());
+
     testing::internal::CaptureStderr();
     host->command(StandaloneHost::kHelp);
     const std::string said = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(said, "qorv: cannot open the documentation without xdg-open; it is " + readme.string() + "\n");
-    std::filesystem::remove_all(folder);
+    EXPECT_EQ(said, "qorv: the documentation is " + shown.front().string() + "\n");
     EXPECT_TRUE(reports.empty());
 }
 
