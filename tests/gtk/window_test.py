@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 """The stand-alone window as a person uses it: the real qorv in a private Xvfb, on a private dummy JACK
 server and an ALSA configuration of its own, its menus driven through the accessibility tree and its
-editor through XTest. Run under dbus-run-session (the accessibility bus hangs off the session bus),
-as root, for a mount namespace of its own (see --private-shm). Exit status 0 passed, 1 failed, 77 skipped.
+editor through XTest; Help against file associations of its own (a viewer of the test's, or none).
+Run under dbus-run-session (the accessibility bus hangs off the session bus), as root, for a mount
+namespace of its own (see --private-shm). Exit status 0 passed, 1 failed, 77 skipped.
 """
 import argparse
 import ctypes
