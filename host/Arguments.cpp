@@ -36,6 +36,18 @@ bool parseKnobUnits(const std::string& text, EffectSettings& settings, std::stri
     return true;
 }
 
+// A mode's number as --list shows it: decimal digits only, so that "0x10" or "1e1" is no 16 or 10.
+bool parseModeNumber(const std::string& text, int& number) {
+    constexpr int kHighest = 4096;
+    if (text.empty() || text.size() > 9) return false;  // nine digits cannot overflow
+    number = 0;
+    for (const char digit : text) {
+        if (digit < '0' || digit > '9') return false;
+        number = number * 10 + (digit - '0');
+    }
+    return number >= 1 && number <= kHighest;
+}
+
 // The knob goes where the application's square law comes closest to the cutoff asked for.
 bool parseCutoff(const std::string& text, EffectSettings& settings, std::string& error) {
     double hertz = 0.0;
@@ -96,18 +108,23 @@ bool parseArguments(int count, char** words, Command& command, std::string& erro
         } else if (std::string name; optionValue(word, "--driver", "--driver wants a driver's name after it",
                                                  count, words, i, name, error)) {
             if (!error.empty()) return false;
+            // An empty name is no way to ask for the first driver: leaving --driver out is.
+            if (name.empty()) {
+                error = "--driver wants a driver's name as qorv --list shows it, not an empty one";
+                return false;
+            }
             command.driverName = name;
             liveOnly = true;
         } else if (optionValue(word, "--mode", "--mode wants a mode's number after it", count, words, i, name,
                                error)) {
-            double number = 0.0;
+            int number = 0;
             if (!error.empty()) return false;
-            if (!parseNumber(name, number) || number != std::floor(number) || number < 1 || number > 4096) {
+            if (!parseModeNumber(name, number)) {
                 error =
                     "--mode wants a mode's number as qorv --list shows it (1, 2, ...), not '" + name + "'";
                 return false;
             }
-            command.mode = static_cast<int>(number);
+            command.mode = number;
             liveOnly = true;
         } else if (word == "--off") {
             command.effect.off = true;

@@ -16,17 +16,17 @@ constexpr char kNullDevice[] = "/dev/null";
 }  // namespace
 
 DiscardedOutput::DiscardedOutput() {
-    std::fflush(stdout);
-    saved = dup(STDOUT_FILENO);
+    std::fflush(stderr);
+    saved = dup(STDERR_FILENO);
     const int null = open(kNullDevice, O_WRONLY);
-    redirected = saved >= 0 && null >= 0 && dup2(null, STDOUT_FILENO) >= 0;
+    redirected = saved >= 0 && null >= 0 && dup2(null, STDERR_FILENO) >= 0;
     if (null >= 0) close(null);
 }
 
 DiscardedOutput::~DiscardedOutput() {
     if (redirected) {
-        std::fflush(stdout);
-        dup2(saved, STDOUT_FILENO);
+        std::fflush(stderr);
+        dup2(saved, STDERR_FILENO);
     }
     if (saved >= 0) close(saved);
 }

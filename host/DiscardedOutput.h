@@ -1,6 +1,6 @@
-// Standard output pointed at the null device while one of these lives. The effect lists its empty
-// widget slots there while it closes; jobs that print a report of their own on standard output keep
-// those lines out of it. If the redirection cannot be arranged, the lines go out.
+// Standard error pointed at the null device while one of these lives. The effect lists its empty
+// widget slots there while it closes; the host's own jobs keep those lines off the user's terminal,
+// where they say nothing to anyone. If the redirection cannot be arranged, the lines go out.
 #pragma once
 
 namespace qorv::host {

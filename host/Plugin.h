@@ -15,8 +15,8 @@ public:
     static constexpr int32_t kSwitchParameter = 0;  // 0.0 off, 1.0 on
     static constexpr int32_t kCutoffParameter = 1;  // the knob's position, 0..1
 
-    // What happens to the effect's own lines on standard output while it closes (it lists its empty
-    // widget slots there): offline jobs print their report on standard output and keep them out.
+    // What happens to the effect's own lines on standard error while it closes (it lists its empty
+    // widget slots there): offline jobs keep them off the terminal, beside their own messages.
     enum class CloseOutput { Keep, Discard };
 
     // Calls the entry; check `valid` before use.

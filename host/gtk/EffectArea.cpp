@@ -7,21 +7,35 @@ namespace qorv::host {
 
 namespace {
 
-// What shows where no editor covers the area: red 32, green 64, blue 96.
-gboolean paintBackground(GtkWidget*, cairo_t* cairo, gpointer) {
+// What shows where no editor covers the client area: red 32, green 64, blue 96.
+void paint(cairo_t* cairo) {
     cairo_set_source_rgb(cairo, 32 / 255.0, 64 / 255.0, 96 / 255.0);
     cairo_paint(cairo);
+}
+
+gboolean paintArea(GtkWidget*, cairo_t* cairo, gpointer) {
+    paint(cairo);
     return TRUE;
+}
+
+// The client box has no window of its own: GTK clips the drawing to its allocation, and its
+// children draw after it.
+gboolean paintClient(GtkWidget*, cairo_t* cairo, gpointer) {
+    paint(cairo);
+    return FALSE;
 }
 
 }  // namespace
 
-EffectArea::EffectArea() : area_(gtk_drawing_area_new()) {
+EffectArea::EffectArea()
+    : client_(gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0)), area_(gtk_drawing_area_new()) {
     gtk_widget_set_has_window(area_, TRUE);
     // The editor keeps its own size: the area does not stretch when the menu bar is wider.
     gtk_widget_set_halign(area_, GTK_ALIGN_START);
     gtk_widget_set_valign(area_, GTK_ALIGN_START);
-    g_signal_connect(area_, "draw", G_CALLBACK(paintBackground), nullptr);
+    g_signal_connect(area_, "draw", G_CALLBACK(paintArea), nullptr);
+    gtk_box_pack_start(GTK_BOX(client_), area_, FALSE, FALSE, 0);
+    g_signal_connect(client_, "draw", G_CALLBACK(paintClient), nullptr);
 }
 
 uintptr_t EffectArea::nativeWindow() {

@@ -11,7 +11,9 @@ namespace qorv::host {
 class EffectArea {
 public:
     EffectArea();
-    GtkWidget* widget() const { return area_; }
+    // What the window packs under its menu bar: the area at its top left, on the area's colour as
+    // wide as the window, so that a menu bar wider than the editor leaves no strip of other colour.
+    GtkWidget* widget() const { return client_; }
 
     // Realizes the area (and the window it sits in) as a native window and returns its X11 id, known
     // to the X server when this returns; 0 when it has none.
@@ -19,6 +21,7 @@ public:
     void setSize(int width, int height);
 
 private:
+    GtkWidget* client_;
     GtkWidget* area_;
 };
 

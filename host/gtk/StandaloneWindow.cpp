@@ -9,9 +9,11 @@
 #include <cstdlib>
 
 #include "ZQ_cfuncs/ZQ_cfuncs.h"
+#include "host/gtk/DocumentationViewer.h"
 #include "host/gtk/EffectArea.h"
 #include "host/gtk/MainWindow.h"
 #include "host/gtk/WindowMenus.h"
+#include "host/standalone/Documentation.h"
 #include "host/standalone/StandaloneHost.h"
 
 namespace qorv::host {
@@ -69,6 +71,9 @@ int runStandaloneWindow(int& argc, char**& argv) {
 
     StandaloneHost host(menus, effectWindow);
     menus.onCommand([&host](uint32_t command) { host.command(command); });
+    setDocumentationViewer([&window](const std::vector<std::filesystem::path>& readmes) {
+        showDocumentation(GTK_WINDOW(window.widget()), readmes);
+    });
     // Taken from here on, so that a signal during the start-up still ends the program through the
     // shutdown, once the main loop runs.
     Shutdown shutdown(window, host);
@@ -89,6 +94,7 @@ int runStandaloneWindow(int& argc, char**& argv) {
     gtk_main();
     g_source_remove(interrupt);
     g_source_remove(terminate);
+    setDocumentationViewer(nullptr);  // the window goes
     return 0;
 }
 

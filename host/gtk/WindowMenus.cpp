@@ -46,6 +46,12 @@ WindowMenus::WindowMenus() {
     list(Menu::Mode).shell = mode;
     list(Menu::Channel).shell = channel;
     list(Menu::Input).shell = input;
+    noMode_ = gtk_menu_item_new_with_label(kNoUsableModeItem);
+    gtk_widget_set_sensitive(noMode_, FALSE);
+    // The window's show_all must not show it beside the modes: its visibility is ours alone.
+    gtk_widget_set_no_show_all(noMode_, TRUE);
+    gtk_menu_shell_append(GTK_MENU_SHELL(mode), noMode_);
+    showNoMode();
     for (RadioList& radios : lists_) {
         // The first member of a new group starts checked, which is what "nothing checked" needs.
         radios.nothingChecked = gtk_radio_menu_item_new(nullptr);
@@ -89,6 +95,7 @@ void WindowMenus::insertItem(Menu menu, int position, const char* text, uint32_t
     gtk_menu_shell_insert(GTK_MENU_SHELL(radios.shell), item, position);
     gtk_widget_show(item);
     radios.items.insert(radios.items.begin() + position, Item{item, false});
+    showNoMode();
 }
 
 void WindowMenus::removeItem(Menu menu, int position) {
@@ -99,6 +106,7 @@ void WindowMenus::removeItem(Menu menu, int position) {
     updating_ = false;
     radios.items.erase(radios.items.begin() + position);
     showChecks(radios);
+    showNoMode();
 }
 
 void WindowMenus::removeAllItems(Menu menu) {
@@ -108,6 +116,7 @@ void WindowMenus::removeAllItems(Menu menu) {
     updating_ = false;
     radios.items.clear();
     showChecks(radios);
+    showNoMode();
 }
 
 void WindowMenus::setItem(Menu menu, int position, const char* text, uint32_t command) {
@@ -127,6 +136,8 @@ void WindowMenus::setChecked(Menu menu, int position, bool checked) {
 
 void WindowMenus::setDeleteEnabled(bool enabled) { gtk_widget_set_sensitive(delete_, enabled); }
 void WindowMenus::setAddEnabled(bool enabled) { gtk_widget_set_sensitive(add_, enabled); }
+
+void WindowMenus::showNoMode() { gtk_widget_set_visible(noMode_, list(Menu::Mode).items.empty()); }
 
 void WindowMenus::showChecks() {
     for (RadioList& radios : lists_) showChecks(radios);

@@ -1,5 +1,6 @@
 // The host's menus drawn with GTK: the menu bar "_Audio", "_Channel", "_Help (online)" with the
-// submenus "_Mode" and "_Input", and the radio items that the host's commands insert and check.
+// submenus "_Mode" and "_Input", and the radio items that the host's commands insert and check. A Mode
+// menu without modes shows one insensitive item that says so, rather than an empty box.
 #pragma once
 
 #include <gtk/gtk.h>
@@ -11,6 +12,9 @@
 #include "host/standalone/MenuBar.h"
 
 namespace qorv::host {
+
+// The Mode menu's text while it has no mode to offer.
+inline constexpr char kNoUsableModeItem[] = "No usable mode";
 
 class WindowMenus : public MenuBar {
 public:
@@ -56,10 +60,13 @@ private:
     // has decided, and a dropped or failed command must not leave it there.
     void showChecks();
     void showChecks(RadioList& radios);
+    // The placeholder shows exactly while the Mode menu has no radio item.
+    void showNoMode();
 
     GtkWidget* bar_ = nullptr;
     GtkWidget* add_ = nullptr;
     GtkWidget* delete_ = nullptr;
+    GtkWidget* noMode_ = nullptr;
     RadioList lists_[4];
     std::function<void(uint32_t)> run_;
     // Set while the menus change the items themselves: GTK then reports activations that no user made.

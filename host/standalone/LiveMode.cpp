@@ -51,12 +51,22 @@ int runLive(const LiveSettings& settings, std::FILE* out, HostSetup setup) {
             // Its own report and the host's have said why.
             std::fprintf(stderr, "qorv: audio driver '%s' could not be started\n", host.driver(driver)->name);
             status = kNoAudio;
+        } else if (host.modeCount() == 0) {
+            // The host's report has said why; a run without a mode would only print silence.
+            std::fprintf(stderr, "qorv: driver '%s' has no usable mode, so no audio can flow\n",
+                         host.driver(driver)->name);
+            status = kNoAudio;
         } else if (settings.mode && (*settings.mode < 1 || *settings.mode > host.modeCount())) {
             std::fprintf(stderr, "qorv: driver '%s' has no mode %d; it has %d (qorv --list shows them)\n",
                          host.driver(driver)->name, *settings.mode, host.modeCount());
             status = kWrongChoice;
         } else if (settings.mode && *settings.mode > 1) {
             host.command(StandaloneHost::kSelectMode + static_cast<uint32_t>(*settings.mode - 1));
+        }
+        if (status == kStopped && host.currentModeIndex() < 0) {
+            std::fprintf(stderr, "qorv: no mode of driver '%s' could be opened, so no audio can flow\n",
+                         host.driver(driver)->name);
+            status = kNoAudio;
         }
     }
     if (status != kStopped) {
@@ -74,11 +84,8 @@ int runLive(const LiveSettings& settings, std::FILE* out, HostSetup setup) {
 
     ZQ_Rts* chosen = host.driver(host.currentDriverIndex());
     std::fprintf(out, "Driver: %s\n", chosen->name);
-    if (host.currentModeIndex() >= 0)
-        std::fprintf(out, "Mode %d: %s, %d frames a block\n", host.currentModeIndex() + 1,
-                     chosen->current->name, chosen->current->block);
-    else
-        std::fputs("Mode: none is running, so no audio flows\n", out);
+    std::fprintf(out, "Mode %d: %s, %d frames a block\n", host.currentModeIndex() + 1, chosen->current->name,
+                 chosen->current->block);
     if (host.instanceCount() > 0) {
         AEffect* effect = host.instanceEffect(0);
         const float units = parameterToKnob(effect->getParameter(effect, Plugin::kCutoffParameter));
@@ -99,7 +106,7 @@ int runLive(const LiveSettings& settings, std::FILE* out, HostSetup setup) {
         std::fflush(out);
     }
     // The driver stops before the instances go; no driver thread outlives this. The effect's own
-    // closing lines stay out of the level report.
+    // closing lines stay off the terminal.
     {
         DiscardedOutput discarded;
         host.shutDown();

@@ -48,6 +48,11 @@ void StandaloneHost::loadDrivers() {
     if (drivers.empty()) reportAt(__LINE__, kEntryProcedure, kNoDrivers);
 }
 
+std::string noUsableModeMessage(const char* driverName) {
+    return std::string("No usable audio mode on driver '") + driverName +
+           "': its device is missing or busy, or takes none of the driver's formats";
+}
+
 void StandaloneHost::startUp() {
     loadDrivers();
     if (!drivers.empty()) command(kSelectDriver);
@@ -141,7 +146,11 @@ ZQ_result StandaloneHost::selectDriver(int i) {
         modeTable.push_back(mode);
     });
     takeInputs(driver);
-    if (modeTable.empty()) return ZQ_OK;
+    if (modeTable.empty()) {
+        // Not a failed operation, but the user must hear why no audio flows.
+        reportAt(__LINE__, "menu_driver", noUsableModeMessage(driver->name).c_str());
+        return ZQ_OK;
+    }
     ZQ_result result = selectMode(0);
     if (result != ZQ_OK) return result;  // reported by the mode selection
     if (wasRunning && (result = driver->start()) != ZQ_OK) reportAt(__LINE__, "menu_driver", result);

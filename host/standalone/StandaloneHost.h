@@ -46,6 +46,8 @@ struct HostSetup {
 inline constexpr char kNoDrivers[] = "No audio drivers found";
 inline constexpr char kNoEditorRect[] = "Cannot get metrics of effect editor";
 inline constexpr char kNoEffect[] = "Cannot create an instance of the effect";
+// What a driver selection reports when the driver offers no mode.
+std::string noUsableModeMessage(const char* driverName);
 
 class StandaloneHost {
 public:

@@ -161,10 +161,11 @@ ZQ_result ZQ_Application::exit() {
             ZQ_command(cDeleteWidget, object(widgets[i]));
             widgets[i] = nullptr;
         } else {
-            std::puts("NULL WIDGET");
+            // Standard error: a plug-in shares the host's process, and the host's standard output
+            // is its own (a scanner's answer, a sound file written to it).
+            std::fputs("NULL WIDGET\n", stderr);
         }
     }
-    std::fflush(stdout);
     // No handle outlives its object: the Frequency parameter's bound knob is gone.
     for (Param* p : params) p->widget = nullptr;
     return ZQ_OK;

@@ -1,5 +1,6 @@
 // The application's tests share this: an application initialised before each test and deleted after
-// it, with what its exit prints (one "NULL WIDGET" line per empty widget slot) kept off the output.
+// it, with what its exit prints (one "NULL WIDGET" line per empty widget slot on standard error) kept
+// off the test's output.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -23,8 +24,11 @@ protected:
     std::string exitQuietly() {
         exited = true;
         testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
         EXPECT_EQ(app.exit(), ZQ_OK);
-        return testing::internal::GetCapturedStdout();
+        const std::string errors = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "the host's standard output stays untouched";
+        return errors;
     }
 
     // A change from the host: the payload and kind stored, then the notification.

@@ -148,4 +148,38 @@ TEST_F(WindowMenusTest, AddAndDeleteFollowTheHost) {
     EXPECT_EQ(commands, std::vector<uint32_t>{0x4000});
 }
 
+// A Mode menu without modes would be an empty box: it shows one insensitive item saying so, exactly
+// while there is no mode, and the window's show_all does not bring it back beside modes.
+TEST_F(WindowMenusTest, AModeMenuWithoutModesSaysSo) {
+    GtkWidget* audio = submenuOf(itemsOf(menus->bar())[0]);
+    GtkWidget* modeMenu = submenuOf(itemsOf(audio).back());
+    auto shown = [&] {
+        std::vector<std::string> texts;
+        for (GtkWidget* item : itemsOf(modeMenu))
+            if (gtk_widget_get_visible(item))
+                texts.push_back(label(item) + (gtk_widget_get_sensitive(item) ? "" : " (insensitive)"));
+        return texts;
+    };
+    using Texts = std::vector<std::string>;
+    const Texts placeholder{"No usable mode (insensitive)"};
+    EXPECT_EQ(shown(), placeholder) << "before any driver";
+    menus->insertItem(Menu::Mode, 0, " 48.0 kHz, 32 bit, stereo", 0x2000);
+    menus->insertItem(Menu::Mode, 1, " 96.0 kHz, 32 bit, stereo", 0x2001);
+    gtk_widget_show_all(menus->bar());
+    EXPECT_EQ(shown(), (Texts{" 48.0 kHz, 32 bit, stereo", " 96.0 kHz, 32 bit, stereo"}));
+    menus->removeItem(Menu::Mode, 0);
+    EXPECT_EQ(shown(), Texts{" 96.0 kHz, 32 bit, stereo"});
+    menus->removeItem(Menu::Mode, 0);
+    EXPECT_EQ(shown(), placeholder) << "the last mode removed";
+    menus->insertItem(Menu::Mode, 0, " 48.0 kHz, 32 bit, stereo", 0x2000);
+    menus->removeAllItems(Menu::Mode);
+    gtk_widget_show_all(menus->bar());
+    EXPECT_EQ(shown(), placeholder) << "a driver change emptied it";
+    // The other menus keep no such item.
+    EXPECT_EQ(itemsOf(submenuOf(itemsOf(channelMenu())[1])).size(), 0u) << "the Input menu";
+    // It is no command: choosing it reaches nobody.
+    gtk_menu_item_activate(GTK_MENU_ITEM(itemsOf(modeMenu).back()));
+    EXPECT_EQ(commands, std::vector<uint32_t>{});
+}
+
 }  // namespace

@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 """The stand-alone window as a person uses it: the real qorv in a private Xvfb, on a private dummy JACK
 server and an ALSA configuration of its own, its menus driven through the accessibility tree and its
-editor through XTest. Run under dbus-run-session (the accessibility bus hangs off the session bus),
-as root, for a mount namespace of its own (see --private-shm). Exit status 0 passed, 1 failed, 77 skipped.
+editor through XTest; Help against file associations of its own (a viewer of the test's, or none).
+Run under dbus-run-session (the accessibility bus hangs off the session bus), as root, for a mount
+namespace of its own (see --private-shm). Exit status 0 passed, 1 failed, 77 skipped.
 """
 import argparse
 import ctypes
@@ -130,12 +131,32 @@ def write_alsa_configuration(home):
                  % (home, home))
 
 
-def write_stand_in_browser(folder, record):
-    """An xdg-open that keeps its arguments instead of opening anything."""
-    path = os.path.join(folder, "xdg-open")
-    with open(path, "w") as script:
-        script.write('#!/bin/sh\nprintf "%%s\\n" "$@" > "%s"\n' % record)
-    os.chmod(path, 0o755)
+def private_desktop(folder, record=None):
+    """The desktop's file associations of our own: XDG folders that hold the system's MIME database,
+    icons and themes but none of its applications. With `record`, one viewer that handles text files
+    and writes the files it was given there; without, nothing can open the README."""
+    data, config = os.path.join(folder, "data"), os.path.join(folder, "config")
+    for made in (data, config, os.path.join(folder, "data-home"), os.path.join(folder, "config-dirs")):
+        os.makedirs(made)
+    for shared in ("mime", "icons", "themes", "glib-2.0"):
+        if os.path.isdir(os.path.join("/usr/share", shared)):
+            os.symlink(os.path.join("/usr/share", shared), os.path.join(data, shared))
+    if record:
+        viewer = os.path.join(folder, "viewer")
+        with open(viewer, "w") as script:
+            script.write('#!/bin/sh\nprintf "%%s\\n" "$@" > "%s"\n' % record)
+        os.chmod(viewer, 0o755)
+        # Text, Markdown, and what a machine without a MIME database calls the README.
+        types = "text/markdown;text/plain;application/octet-stream;"
+        os.makedirs(os.path.join(data, "applications"))
+        with open(os.path.join(data, "applications", "qorv-test-viewer.desktop"), "w") as entry:
+            entry.write("[Desktop Entry]\nType=Application\nName=Test viewer\nExec=%s %%f\nMimeType=%s\n"
+                        % (viewer, types))
+        with open(os.path.join(config, "mimeapps.list"), "w") as defaults:
+            defaults.write("[Default Applications]\n" +
+                           "".join("%s=qorv-test-viewer.desktop\n" % t for t in types.split(";") if t))
+    return dict(XDG_DATA_DIRS=data, XDG_DATA_HOME=os.path.join(folder, "data-home"), XDG_CONFIG_HOME=config,
+                XDG_CONFIG_DIRS=os.path.join(folder, "config-dirs"))
 
 
 # --- The accessibility tree ------------------------------------------------------------------------------
@@ -371,10 +392,46 @@ def background_shows(pointer, x, y, width, height):
     wait_for(lambda: pointer.picture(x, y, width, height) == covered, "the editor to show again")
 
 
+def client_area_colour(window, pointer):
+    """Below the menu bar, whatever width it gives the window, everything beside the editor shows the
+    effect area's colour, red 32, green 64, blue 96: no strip of the toolkit's own background."""
+    frame = window.frame.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    bar = window.bar.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    area = window.area.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    top = bar.y + bar.height
+    check(area.y == top and area.x == frame.x, "the editor sits at the client area's top left: %r" % (area,))
+    height = frame.y + frame.height - top
+    check(frame.width >= area.width and height == area.height,
+          "the client area is %dx%d around an editor of %dx%d" % (frame.width, height, area.width, area.height))
+
+    def others():
+        picture = pointer.picture(frame.x, top, frame.width, height)
+        wrong = []
+        for row in range(height):
+            for column in range(frame.width):
+                if column < area.width:
+                    continue  # the editor's own pixels
+                # ZPixmap on a 24-bit visual: blue, green, red, pad.
+                at = 4 * (row * frame.width + column)
+                if picture[at:at + 3] != bytes([96, 64, 32]):
+                    wrong.append((column, row, tuple(picture[at:at + 3][::-1])))
+        return wrong
+
+    try:
+        wait_for(lambda: not others(), "the client area beside the editor to show the area's colour", 5)
+    except Failure:
+        wrong = others()
+        raise Failure("%d pixels of a client area %dx%d beside the %d-pixel editor are not RGB(32, 64, 96); "
+                      "the first: %r" % (len(wrong), frame.width, height, area.width, wrong[:3]))
+
+
 def editor_reacts(window, pointer, messages):
     x, y = window.area.queryComponent().getPosition(pyatspi.DESKTOP_COORDS)
     width, height = window.area.queryComponent().getSize()
     check((width, height) == (200, 236), "the effect area has the editor's size: %dx%d" % (width, height))
+
+    messages.append("the client area's colour beside the editor")
+    client_area_colour(window, pointer)
 
     def region(box):
         return pointer.picture(x + box[0], y + box[1], box[2], box[3])
@@ -439,10 +496,54 @@ def mnemonics(window, pointer, messages):
 
 
 def help_item(window, pointer, record):
+    """Alt+H hands the README to the desktop's viewer for its type."""
     pointer.keys("Alt_L", "h")
-    wait_for(lambda: os.path.exists(record) and open(record).read().strip(), "xdg-open to be called")
-    address = open(record).read().strip()
-    check(address.endswith("README.md") or "README" in address, "Help opens the README: %r" % address)
+    wait_for(lambda: os.path.exists(record) and open(record).read().strip(), "the desktop's viewer to be started")
+    opened = open(record).read().strip()
+    check(os.path.basename(opened) == "README.md" and os.path.isfile(opened), "Help opens the README: %r" % opened)
+
+
+def visible(node):
+    return pyatspi.STATE_VISIBLE in states(node)
+
+
+def no_usable_mode(window, messages, log_path):
+    """A driver without any mode (ALSA without a sound card): the Mode menu says so in one insensitive
+    item, and the driver's choice is reported as reports are."""
+    def mode_items():
+        return [(c.name, c.getRole(), is_enabled(c)) for c in children(window.menu("Audio", "Mode")) if visible(c)]
+
+    check(all(role == pyatspi.ROLE_RADIO_MENU_ITEM for _, role, _ in mode_items()),
+          "JACK's modes alone while it is current: %r" % mode_items())
+    messages.append("ALSA, which has no device")
+    window.choose("Audio", "ALSA")
+    window.wait_radio(("Audio",), window.radio_items("Audio")[0], "ALSA", "ALSA current")
+    wait_for(lambda: mode_items() == [("No usable mode", pyatspi.ROLE_MENU_ITEM, False)],
+             "one insensitive item saying there is no usable mode")
+    wait_for(lambda: "Error: No usable audio mode on driver 'ALSA'" in open(log_path).read(),
+             "the report of a driver without a usable mode")
+
+
+def help_without_viewer(window, pointer, application, messages):
+    """With no program for the README, Help (Alt+H) says so in a dialog that names the file."""
+    # Without a window manager the keyboard goes where the pointer is: it enters the window anew.
+    x, y = window.bar.queryComponent().getPosition(pyatspi.DESKTOP_COORDS)
+    pointer.move(900, 700)
+    pointer.move(x + 5, y + 5)
+    pointer.keys("Alt_L", "h")
+
+    def dialog():
+        return next((c for c in children(application) if c.getRole() in (pyatspi.ROLE_ALERT, pyatspi.ROLE_DIALOG)),
+                    None)
+
+    shown = wait_for(dialog, "a dialog when nothing opens the README")
+    texts = [n.name for n in pyatspi.findAllDescendants(shown, lambda n: n.getRole() == pyatspi.ROLE_LABEL)]
+    check(any("README.md" in text and "/" in text for text in texts), "the dialog names the file: %r" % texts)
+    messages.append("closing the dialog")
+    close = pyatspi.findDescendant(shown, lambda n: n.getRole() == pyatspi.ROLE_PUSH_BUTTON)
+    check(close is not None, "the dialog has a button")
+    close.queryAction().doAction(0)
+    wait_for(lambda: dialog() is None, "the dialog to close")
 
 
 def close_window(pointer, process):
@@ -509,12 +610,13 @@ def main():
         start_jack(processes, server)
         write_alsa_configuration(scratch)
         record = os.path.join(scratch, "opened")
-        write_stand_in_browser(scratch, record)
         environment = dict(os.environ, DISPLAY=display, HOME=scratch, ZQ_NO_DIALOGS="1",
-                           PATH=scratch + ":" + os.environ.get("PATH", "/usr/bin:/bin"),
-                           JACK_NO_AUDIO_RESERVATION="1")
+                           JACK_NO_AUDIO_RESERVATION="1", **private_desktop(os.path.join(scratch, "desktop"), record))
         environment.pop("NO_AT_BRIDGE", None)
         environment.pop("ZQ_ALSA_PCM", None)
+        # No viewer for the README, and an ALSA device that no configuration defines.
+        bare = dict(environment, ZQ_ALSA_PCM="qorv_test_no_such_device",
+                    **private_desktop(os.path.join(scratch, "bare-desktop")))
         with open(log_path, "w") as log:
             process, window = start_program(processes, options.program, environment, log)
             frame = window.frame.name
@@ -526,6 +628,15 @@ def main():
             mnemonics(window, pointer, messages)
             help_item(window, pointer, record)
             messages.append("closing the window")
+            close_window(pointer, process)
+            check(ended(process, "its window was closed") == 0, "status 0 after closing the window")
+
+            messages.append("no viewer for the README, no ALSA device")
+            process, window = start_program(processes, options.program, bare, log)
+            application = wait_for(lambda: find_application("qorv"), "the program in the tree")
+            # Help first, on a window nobody has touched: Alt+H alone must reach it.
+            help_without_viewer(window, pointer, application, messages)
+            no_usable_mode(window, messages, log_path)
             close_window(pointer, process)
             check(ended(process, "its window was closed") == 0, "status 0 after closing the window")
 

@@ -6,15 +6,12 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <future>
 
 #include "host/standalone/Documentation.h"
 #include "host/standalone/LiveMode.h"
 #include "host/standalone/StandaloneHost.h"
 #include "tests/host/StandaloneFakes.h"
-#include "tests/support/Environment.h"
-#include "tests/support/Program.h"
 
 namespace {
 
@@ -267,8 +264,13 @@ TEST_F(Host, WithoutDriversRunsOnWithoutAudio) {
     EXPECT_EQ(names(), (Strings{"1. Unconnected", "2. Unconnected"}));
 }
 
-TEST_F(Host, ADriverWithoutModesPlaysNothing) {
+TEST_F(Host, ADriverWithoutModesPlaysNothingAndSaysSo) {
     start({DriverPlan{"Silent", {}}});
+    EXPECT_EQ(reports,
+              std::vector<Report>{(Report{"menu_driver", qorv::host::noUsableModeMessage("Silent")})});
+    EXPECT_EQ(qorv::host::noUsableModeMessage("Silent"),
+              "No usable audio mode on driver 'Silent': its device is missing or busy, or takes none of the "
+              "driver's formats");
     EXPECT_TRUE(menus.of(Menu::Mode).empty());
     EXPECT_EQ(host->currentModeIndex(), -1);
     EXPECT_EQ(names(), Strings{"1. Left"});
@@ -329,28 +331,31 @@ TEST_F(Host, ACommandWaitingMoreThanASecondForTheLockIsDropped) {
     EXPECT_EQ(host->currentDriverIndex(), 1);
 }
 
-// Help hands the README to xdg-open, as the desktop's viewer; a stand-in on PATH records its words.
-TEST_F(Host, HelpOpensTheReadmeThroughXdgOpen) {
+// Help hands the READMEs to the window's viewer, the installed one first; without a window it names
+// the README on standard error.
+TEST_F(Host, HelpGivesTheReadmeToTheViewer) {
     start({DriverPlan{"ALSA"}});
-    char pattern[] = "/tmp/qorv-help-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::filesystem::path folder = pattern;
-    std::ofstream(folder / "xdg-open")
-        << "#!/bin/sh\nprintf '%s\\0' \"${0##*/}\" \"$@\" > \"" << folder.string() << "/call\"\n";
-    std::filesystem::permissions(folder / "xdg-open", std::filesystem::perms::owner_all);
-    zq_test::SavedEnvironment environment{"PATH"};
-    setenv("PATH", folder.c_str(), 1);
+    std::vector<std::filesystem::path> shown;
+    int calls = 0;
+    qorv::host::setDocumentationViewer([&](const std::vector<std::filesystem::path>& readmes) {
+        shown = readmes;
+        ++calls;
+    });
     host->command(StandaloneHost::kHelp);
-    const std::filesystem::path readme = qorv::host::documentationPath();
-    EXPECT_EQ(readme.filename(), "README.md");
-    EXPECT_EQ(zq_test::nulSeparated(folder / "call"), (Strings{"xdg-open", readme.string()}));
-    // Without it, one line says where the documentation is.
-    setenv("PATH", "/nonexistent", 1);
+    qorv::host::setDocumentationViewer(nullptr);
+    EXPECT_EQ(calls, 1);
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown, qorv::host::documentationPaths());
+    for (const std::filesystem::path& readme : shown) {
+        EXPECT_EQ(readme.filename(), "README.md");
+        EXPECT_TRUE(std::filesystem::is_regular_file(readme)) << readme;
+    }
+    EXPECT_EQ(qorv::host::documentationPath(), shown.front());
+
     testing::internal::CaptureStderr();
     host->command(StandaloneHost::kHelp);
     const std::string said = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(said, "qorv: cannot open the documentation without xdg-open; it is " + readme.string() + "\n");
-    std::filesystem::remove_all(folder);
+    EXPECT_EQ(said, "qorv: the documentation is " + shown.front().string() + "\n");
     EXPECT_TRUE(reports.empty());
 }
 
@@ -460,6 +465,53 @@ TEST(LiveOnFakes, ADriverThatCannotStartEndsTheRunWithStatus1) {
     EXPECT_EQ(status, 1);
     EXPECT_EQ(said, "qorv: audio driver 'Broken' could not be started\n");
     EXPECT_EQ(reports, std::vector<Report>{(Report{"menu_driver", ZQ_ERROR_AUDIO_CANNOT_OPEN})});
+}
+
+// A driver that starts but runs no mode would only print silence for ever: the run ends at once with
+// status 1, one line of its own after the host's report, and no level line.
+TEST(LiveOnFakes, NoModeToRunEndsTheRunWithStatus1) {
+    using namespace standalone_test;
+    DriverPlan noModes{"Empty", {}};
+    DriverPlan failingMode{"Refusing"};
+    failingMode.failMode = ZQ_ERROR_AUDIO_CANNOT_OPEN;
+    struct Case {
+        DriverPlan plan;
+        std::optional<int> mode;
+        std::string says;
+        std::vector<Report> reported;
+    };
+    const Case cases[] = {
+        {noModes,
+         std::nullopt,
+         "qorv: driver 'Empty' has no usable mode, so no audio can flow\n",
+         {{"menu_driver", qorv::host::noUsableModeMessage("Empty")}}},
+        {noModes,
+         3,
+         "qorv: driver 'Empty' has no usable mode, so no audio can flow\n",
+         {{"menu_driver", qorv::host::noUsableModeMessage("Empty")}}},
+        {failingMode,
+         std::nullopt,
+         "qorv: no mode of driver 'Refusing' could be opened, so no audio can flow\n",
+         {{"menu_mode", ZQ_ERROR_AUDIO_CANNOT_OPEN}}},
+    };
+    for (const Case& c : cases) {
+        plans = {c.plan};
+        reports.clear();
+        std::FILE* out = std::tmpfile();
+        ASSERT_NE(out, nullptr);
+        testing::internal::CaptureStderr();
+        const int status = qorv::host::runLive({c.plan.name, c.mode, {}}, out, fakeSetup());
+        const std::string said = testing::internal::GetCapturedStderr();
+        std::rewind(out);
+        char printed[256] = {};
+        const size_t length = std::fread(printed, 1, sizeof printed - 1, out);
+        std::fclose(out);
+        plans.clear();
+        EXPECT_EQ(status, 1) << c.plan.name;
+        EXPECT_EQ(said, c.says);
+        EXPECT_EQ(reports, c.reported) << c.plan.name;
+        EXPECT_EQ(std::string(printed, length), "") << c.plan.name << ": no report of a run that never ran";
+    }
 }
 
 }  // namespace

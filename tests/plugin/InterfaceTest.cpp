@@ -248,6 +248,26 @@ TEST_F(Interface, LifecycleRequestsInAnyOrder) {
     for (float v : left) EXPECT_TRUE(std::isfinite(v));
 }
 
+// A host's standard output is the host's: a scanner answers there, a renderer writes sound there. What
+// the effect says as it closes (one line per empty widget slot) goes to standard error.
+TEST_F(Interface, ClosingLeavesTheHostsStandardOutputAlone) {
+    struct Case {
+        const char* what;
+        bool opened;
+    };
+    for (const Case& c : {Case{"closed as made", false}, Case{"closed after effOpen", true}}) {
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        {
+            Plugin plugin;
+            if (c.opened) plugin.dispatch(effOpen);
+        }
+        const std::string errors = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << c.what;
+        EXPECT_EQ(errors, "NULL WIDGET\nNULL WIDGET\n") << c.what;
+    }
+}
+
 // A square wave of half full scale: the filter's output from it depends on the rate it runs at.
 std::vector<float> squareWave(std::size_t n) {
     std::vector<float> wave(n);

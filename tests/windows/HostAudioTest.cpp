@@ -281,6 +281,9 @@ TEST_F(HostAudioTest, QorvExeRefusesWrongCommandLinesWithStatus2) {
     const Case cases[] = {
         {"--live --driver Nothing", "no audio driver is named 'Nothing'"},
         {"--live --driver \"ZQ Test ASIO\" --mode 3", "has no mode 3; it has 2"},
+        // The same words as the Linux build: an empty name and a hexadecimal mode are refused.
+        {"--live --driver=", "--driver wants a driver's name"},
+        {"--live --mode 0x1", "--mode wants a mode's number"},
         {"--render in.wav out.wav", "jobs of the Linux build"},
         {"--bogus", "Try 'qorv --help'"},
     };

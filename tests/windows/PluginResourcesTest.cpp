@@ -45,7 +45,8 @@ TEST(WindowsPluginResources, TheEffectMapsItsPicturesWithoutAReport) {
         ERect* rect = nullptr;
         EXPECT_EQ(plugin.dispatch(effEditGetRect, 0, 0, &rect), 1);
     }
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    // A report would show there; the closing effect's list of its two empty widget slots is all.
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "NULL WIDGET\nNULL WIDGET\n");
 }
 
 // Each round in a fresh load of the DLL: the first in this process, since ctest runs every test in a
