@@ -10,11 +10,14 @@
 // One step of the RC low-pass: z moves toward x by (x - z) * k / 2^32, rounded down. Offsetting the
 // difference by 2^31 lets one unsigned 32 x 32 -> 64 multiply do the scaling; subtracting k / 2 takes
 // the offset out again, so x == z gives exactly 0 and the state never creeps. Adding 2^31 is a flip of
-// the top bit, and k / 2 comes off z beside the multiply: the state's path is one subtract, the
-// multiply and one add.
+// the top bit, and k / 2 comes off z beside the multiply. That difference is added to the product's
+// upper half before the shift (the lower half is untouched, so nothing carries): written as a sum of
+// the shifted product, compilers move the subtraction of k / 2 behind the multiply, where each sample
+// waits for it. The state's path is one subtract, the multiply, one add and the shift.
 inline uint32_t ZQ_lowpass_step(uint32_t z, int32_t x, uint32_t k, uint32_t halfK) {
     const uint32_t u = (static_cast<uint32_t>(x) ^ 0x80000000u) - z;
-    return (z - halfK) + static_cast<uint32_t>((static_cast<uint64_t>(u) * k) >> 32);
+    const uint64_t base = static_cast<uint64_t>(z - halfK) << 32;
+    return static_cast<uint32_t>((static_cast<uint64_t>(u) * k + base) >> 32);
 }
 
 class ZQ_API ZQ_FirstOrderFilter : public ZQ_Effect {

@@ -14,6 +14,7 @@
 #include "qorv/app/Product.h"
 #include "qorv/plugin/MainVstEditor.h"
 #include "qorv/plugin/SampleConversion.h"
+#include "qorv/plugin/SteadyBlock.h"
 
 namespace {
 
@@ -78,6 +79,7 @@ void ZQ_Main_Vst::processReplacing(float** inputs, float** outputs, int32_t fram
     float* right = outputs[1];
     if (!input || !left) return;
     const int32_t piece = application.maxBlock > 0 ? application.maxBlock : ZQ_Application::kMaxBlock;
+    if (qorv::plugin::processSteadyBlock(application, input, left, right, frames, piece)) return;
     for (int32_t start = 0; start < frames; start += piece)
         processPiece(input, left, right, start, std::min(piece, frames - start));
 }

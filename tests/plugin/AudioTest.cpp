@@ -3,6 +3,7 @@
 // the switch, and the response a first-order high-pass must have.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -96,6 +97,56 @@ TEST_F(Audio, EqualsTheApplicationRunWithoutTheWrapperBitForBit) {
             ASSERT_EQ(std::memcmp(&left[i], &expected[i], sizeof(float)), 0)
                 << "block of " << step.frames << ", sample " << i << ": " << left[i] << " vs " << expected[i];
             ASSERT_EQ(std::memcmp(&right[i], &expected[i], sizeof(float)), 0) << i;
+        }
+    }
+}
+
+// Host floats of every sort: beyond full scale, not a number, infinite, denormal, and values between
+// two fixed-point steps; and the fixed point the wrapper makes of them, spelled out here.
+std::vector<float> hostileFloats(std::size_t n, unsigned seed) {
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<float> draw(-2.0f, 2.0f);
+    const float specials[] = {std::numeric_limits<float>::quiet_NaN(),
+                              -std::numeric_limits<float>::infinity(),
+                              std::numeric_limits<float>::infinity(),
+                              std::numeric_limits<float>::denorm_min(),
+                              -std::numeric_limits<float>::min() / 3,
+                              1.0f,
+                              -1.0f,
+                              0x1.8p-30f};
+    std::vector<float> f(n);
+    for (std::size_t i = 0; i < n; ++i)
+        f[i] = i % 5 == 0 ? specials[(i / 5) % std::size(specials)] : draw(random);
+    return f;
+}
+std::vector<int32_t> asFixed(const std::vector<float>& floats) {
+    std::vector<int32_t> fixed(floats.size());
+    for (std::size_t i = 0; i < floats.size(); ++i) {
+        const float v = std::isnan(floats[i]) ? 0.0f : std::clamp(floats[i], -1.0f, 1.0f);
+        fixed[i] = static_cast<int32_t>(v * 1073741824.0f);
+    }
+    return fixed;
+}
+
+TEST_F(Audio, BlocksOfAnyInputEqualThePipeRunPieceByPiece) {
+    // Filtered and dry, each after the block that crossfades into it, in host blocks shorter and
+    // longer than a piece.
+    Reference reference;
+    unsigned seed = 11;
+    for (const bool on : {true, false, true}) {
+        plugin.setParameter(0, on ? 1.0f : 0.0f);
+        reference.setOn(on);
+        for (const int32_t frames : {700, 4096, 100, 1}) {
+            const std::vector<float> input = hostileFloats(frames, seed++);
+            std::vector<float> left, right;
+            plugin.process(input, left, right);
+            const std::vector<float> expected = reference.run(asFixed(input));
+            for (int32_t i = 0; i < frames; ++i) {
+                ASSERT_EQ(std::memcmp(&left[i], &expected[i], sizeof(float)), 0)
+                    << (on ? "filtered" : "dry") << " block of " << frames << ", sample " << i << ": input "
+                    << input[i] << ", " << left[i] << " vs " << expected[i];
+                ASSERT_EQ(std::memcmp(&right[i], &expected[i], sizeof(float)), 0) << i;
+            }
         }
     }
 }

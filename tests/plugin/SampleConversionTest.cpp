@@ -53,6 +53,8 @@ TEST(SampleConversion, EveryWayClampsAndTruncatesAlike) {
         input.push_back(c.in);
         expected.push_back(c.out);
     }
+    // The one-sample form that loops doing more than converting use.
+    for (const Case& c : cases) EXPECT_EQ(qorv::plugin::toFixedSample(c.in), c.out) << c.in;
     for (const Way& way : ways()) {
         for (int32_t n : {0, 1, 3, 4, 7, 8, 9, 16, 41}) {
             std::vector<int32_t> out(41, 12345);
@@ -110,6 +112,7 @@ TEST(SampleConversion, EveryWayFillsBothOutputsOrOne) {
         for (int i = 0; i < 37; ++i) {
             const float want = static_cast<float>(input[i]) * 0x1p-30f;
             ASSERT_EQ(left[i], want) << way.name << " " << i;
+            ASSERT_EQ(qorv::plugin::fromFixedSample(input[i]), want) << i;
             ASSERT_EQ(right[i], want) << way.name << " " << i;
         }
         std::vector<float> only(37, 7.0f);
