@@ -11,11 +11,13 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "tests/rts/PrivateSharedMemory.h"
 #include "tests/support/Program.h"
 #include "tests/support/WaitFor.h"
 
@@ -27,6 +29,11 @@ public:
     static constexpr const char* kSource = "zqsilence";
 
     PipeWireServer() {
+        // jackd servers of other tests would show up beside PipeWire's in the programs' driver lists.
+        if (sharedMemoryIsolation != 0) {
+            problem_ = std::string("no private /dev/shm: ") + std::strerror(sharedMemoryIsolation);
+            return;
+        }
         char pattern[] = "/tmp/zq-pipewire-XXXXXX";
         if (mkdtemp(pattern) == nullptr) {
             problem_ = "cannot make a folder for PipeWire";
