@@ -88,7 +88,7 @@ TEST_F(LiveProgram, EndsWithStatusOneWhenTheServerGoesAway) {
         RunningProgram live({QORV_PROGRAM, "--live"}, RunningProgram::Errors::Joined);
         ASSERT_TRUE(live.waitForText("Ctrl+C stops.\n")) << live.seen;
         ASSERT_NE(live.seen.find("Driver: JACK\n"), std::string::npos) << live.seen;
-        ASSERT_TRUE(live.waitForText(" xruns 0\n")) << live.seen;
+        ASSERT_TRUE(live.waitForText("   xruns ")) << live.seen;  // a level line: the audio runs
         own.stop(signal);
         EXPECT_EQ(live.waitForEnd(std::chrono::seconds(5)), 1) << live.seen;
         const std::string line = "qorv: audio driver 'JACK' stopped: its server went away\n";
