@@ -36,8 +36,9 @@ void printUsage(std::FILE* to) {
     std::fputs(kSharedOptionsHelp, to);
     std::fputs(
         "\n"
-        "Exit status: 0 done, 1 a file could not be read or written (or no audio driver for\n"
-        "--live), 2 a wrong command line, driver or mode, or no display for the window.\n",
+        "Exit status: 0 done, 1 a file could not be read or written, or --live has no audio to\n"
+        "play through (no driver, no usable mode, or its server went away), 2 a wrong command\n"
+        "line, driver or mode, or no display for the window.\n",
         to);
 }
 

@@ -14,6 +14,7 @@ packages=(
   libsndfile1-dev                 # the stand-alone program's sound files
   sox                             # the stream mode's speed is measured beside it
   jackd2 libjack-jackd2-dev       # the JACK back end's headers, and the servers its tests start
+  pipewire pipewire-bin wireplumber pipewire-jack pipewire-pulse pulseaudio-utils dbus-daemon  # a private PipeWire that the JACK tests reach through pw-jack (never pipewire-alsa: it takes over ALSA's default PCM)
   libasound2-dev alsa-utils libasound2-plugins strace  # the ALSA back end; its tests' PCMs (paced by jackd2) and call log
   clang-16 libclang-rt-16-dev llvm-16  # the fuzz targets: libFuzzer, and the symbolizer for its reports
   libgtk-3-dev                    # the stand-alone program's window

@@ -1,11 +1,6 @@
 #include "ZQ/Rts/Jack.h"
 
-#include <dirent.h>
 #include <errno.h>
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/un.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -13,75 +8,16 @@
 #include <cstring>
 
 #include "ZQ/Rts/JackLibrary.h"
+#include "ZQ/Rts/JackServers.h"
 
 namespace {
 
 constexpr const char* kReportSource = "ZQ/Rts/Jack";
-// jackd2 and PipeWire keep their sockets here.
-constexpr const char* kSocketFolder = "/dev/shm";
 
 void (*blockCallback)() = nullptr;
 ZQ_Chain jackDrivers;
 // The driver whose client is open, if any; touched on the user-interface thread only.
 ZQ_Rts_Jack* connectedDriver = nullptr;
-
-// The server that clients reach when they name none.
-std::string defaultServer() {
-    const char* name = std::getenv("JACK_DEFAULT_SERVER");
-    return name != nullptr && name[0] != '\0' ? name : "default";
-}
-
-// A socket left behind by a server that was killed refuses connections; a live one accepts.
-bool socketAnswers(const std::string& path) {
-    sockaddr_un address{};
-    if (path.size() >= sizeof address.sun_path) return false;
-    address.sun_family = AF_UNIX;
-    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-    const int probe = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (probe < 0) return false;
-    const bool answers = connect(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-    close(probe);
-    return answers;
-}
-
-// The server of a socket named jack_<server>_<uid>_<n>, when <uid> is ours; empty otherwise.
-// Server names may hold underscores, so the two numbers are taken from the end.
-std::string serverOfSocket(const std::string& name) {
-    if (name.rfind("jack_", 0) != 0) return {};
-    const std::size_t last = name.rfind('_');
-    if (last == std::string::npos || last + 1 == name.size() || last <= 5) return {};
-    const std::size_t uidStart = name.rfind('_', last - 1);
-    if (uidStart == std::string::npos || uidStart < 5) return {};
-    const auto digits = [&](std::size_t from, std::size_t to) {
-        return to > from && std::all_of(name.begin() + from, name.begin() + to,
-                                        [](char c) { return c >= '0' && c <= '9'; });
-    };
-    if (!digits(last + 1, name.size()) || !digits(uidStart + 1, last)) return {};
-    if (std::strtoul(name.c_str() + uidStart + 1, nullptr, 10) != getuid()) return {};
-    return name.substr(5, uidStart - 5);
-}
-
-// The running servers, the default one first and the others in name order.
-std::vector<std::string> runningServers() {
-    std::vector<std::string> servers;
-    DIR* folder = opendir(kSocketFolder);
-    if (folder == nullptr) return servers;
-    while (const dirent* entry = readdir(folder)) {
-        const std::string server = serverOfSocket(entry->d_name);
-        if (server.empty() || std::find(servers.begin(), servers.end(), server) != servers.end()) continue;
-        const std::string path = std::string(kSocketFolder) + "/" + entry->d_name;
-        struct stat info {};
-        if (stat(path.c_str(), &info) != 0 || !S_ISSOCK(info.st_mode) || !socketAnswers(path)) continue;
-        servers.push_back(server);
-    }
-    closedir(folder);
-    const std::string first = defaultServer();
-    std::sort(servers.begin(), servers.end(), [&](const std::string& a, const std::string& b) {
-        if ((a == first) != (b == first)) return a == first;
-        return a < b;
-    });
-    return servers;
-}
 
 std::string statusText(jack_status_t status) {
     static constexpr struct {
@@ -111,9 +47,10 @@ std::string statusText(jack_status_t status) {
 
 // A failed JACK call, reported as the framework reports a failed device call: the function's name is
 // the message. `detail` goes to standard error first (libjack's own messages are silenced).
-ZQ_result reportFailure(int line, const char* procedure, const char* function, const char* server,
+ZQ_result reportFailure(int line, const char* procedure, const char* function, const std::string& server,
                         const std::string& detail) {
-    std::fprintf(stderr, "ZQ_Rts_Jack: %s on server \"%s\" failed: %s\n", function, server, detail.c_str());
+    std::fprintf(stderr, "ZQ_Rts_Jack: %s on server \"%s\" failed: %s\n", function, server.c_str(),
+                 detail.c_str());
     ZQ_error_func(kReportSource, line, procedure, __DATE__, __TIME__, function);
     return ZQ_ERROR_AUDIO;
 }
@@ -168,15 +105,12 @@ struct JackCallbacks {
 
 ZQ_result ZQ_Rts_Jack::classInit(void (*block)()) {
     blockCallback = block;
-    if (zq_jack::library() == nullptr) return ZQ_OK;
-    const std::string first = defaultServer();
-    for (const std::string& server : runningServers()) {
-        char displayName[64];
-        if (server == first)
-            copyName(displayName, "JACK");
-        else
-            std::snprintf(displayName, sizeof displayName, "JACK (%s)", server.c_str());
-        auto* driver = new (std::nothrow) ZQ_Rts_Jack(displayName, server.c_str());
+    const zq_jack::Library* jack = zq_jack::library();
+    if (jack == nullptr) return ZQ_OK;
+    const std::vector<std::string> servers = zq_jack::runningServers(*jack);
+    const std::vector<std::string> names = zq_jack::displayNames(servers, zq_jack::defaultServer());
+    for (std::size_t i = 0; i < servers.size(); ++i) {
+        auto* driver = new (std::nothrow) ZQ_Rts_Jack(names[i].c_str(), servers[i].c_str());
         if (!driver) return ZQ_ERROR_MEMORY_CANNOT_ALLOCATE;
         driver->enlist(jackDrivers);
     }
@@ -185,9 +119,8 @@ ZQ_result ZQ_Rts_Jack::classInit(void (*block)()) {
 
 void ZQ_Rts_Jack::classExit() { deleteAll(jackDrivers); }
 
-ZQ_Rts_Jack::ZQ_Rts_Jack(const char* displayName, const char* serverToOpen) : ZQ_Rts(displayName) {
-    copyName(server, serverToOpen);
-}
+ZQ_Rts_Jack::ZQ_Rts_Jack(const char* displayName, const char* serverToOpen)
+    : ZQ_Rts(displayName), server(serverToOpen != nullptr ? serverToOpen : "") {}
 
 ZQ_Rts_Jack::~ZQ_Rts_Jack() {
     // A host that skipped free and exit still leaves no client streaming into freed channels.
@@ -208,7 +141,7 @@ ZQ_result ZQ_Rts_Jack::openClient(const char* procedure) {
     jack_status_t status{};
     const char* wanted = program_invocation_short_name[0] != '\0' ? program_invocation_short_name : "zq";
     client = jack.client_open(wanted, static_cast<jack_options_t>(JackNoStartServer | JackServerName),
-                              &status, server);
+                              &status, server.c_str());
     if (client == nullptr)
         return reportFailure(__LINE__, procedure, "jack_client_open", server, statusText(status));
     connectedDriver = this;

@@ -26,11 +26,14 @@ public:
     };
 
     // Creates one driver per JACK server running for this user and appends each to the class list and
-    // the registry, the driver of the default server first. Without libjack there are none.
+    // the registry, the driver of the default server first. Servers are found by their sockets, and the
+    // default one also by opening a client on it, as servers that make no socket (PipeWire's) are
+    // reached only that way. Without libjack there are none.
     static ZQ_result classInit(void (*block)());
     static void classExit();
 
-    // `serverToOpen` is the JACK server's name, as jackd's -n takes it.
+    // `serverToOpen` is the JACK server's whole name, as jackd's -n takes it; the display name may be a
+    // shortened one.
     ZQ_Rts_Jack(const char* displayName, const char* serverToOpen);
     ~ZQ_Rts_Jack() override;
 
@@ -39,7 +42,7 @@ public:
     ZQ_result mode(Mode* mode) override;
     ZQ_result free() override;
 
-    const char* serverName() const { return server; }
+    const char* serverName() const { return server.c_str(); }
     // Our client's name on the server ("name:in_1" are its ports), as JACK gave it last.
     const std::string& clientName() const { return ownName; }
     // Set when the server went away; no block runs after that, and a new init starts over.
@@ -60,7 +63,7 @@ private:
     ZQ_result registerPorts();
     ZQ_result connectPorts();
 
-    char server[64];
+    std::string server;
     _jack_client* client = nullptr;
     bool active = false;
     std::string ownName;

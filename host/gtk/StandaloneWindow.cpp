@@ -20,6 +20,9 @@ namespace qorv::host {
 
 namespace {
 
+// How often the window looks whether the driver's server is still there.
+constexpr guint kDriverWatchMs = 500;
+
 int noDisplay() {
     std::fputs(
         "qorv: no display to open the window on (DISPLAY is unset or cannot be opened); "
@@ -43,6 +46,12 @@ public:
 
     static gboolean onSignal(gpointer self) {
         static_cast<Shutdown*>(self)->run();
+        return G_SOURCE_CONTINUE;
+    }
+
+    // A driver whose server went away is reported and let go, so that it can be chosen again.
+    static gboolean watchDriver(gpointer self) {
+        static_cast<Shutdown*>(self)->host_.checkDriver();
         return G_SOURCE_CONTINUE;
     }
 
@@ -80,6 +89,7 @@ int runStandaloneWindow(int& argc, char**& argv) {
     window.onClose([&shutdown] { shutdown.run(); });
     const guint interrupt = g_unix_signal_add(SIGINT, Shutdown::onSignal, &shutdown);
     const guint terminate = g_unix_signal_add(SIGTERM, Shutdown::onSignal, &shutdown);
+    const guint watch = g_timeout_add(kDriverWatchMs, Shutdown::watchDriver, &shutdown);
     // The drivers, the Audio menu, the first driver and mode, and the first instance with its editor.
     host.startUp();
 
@@ -94,6 +104,7 @@ int runStandaloneWindow(int& argc, char**& argv) {
     gtk_main();
     g_source_remove(interrupt);
     g_source_remove(terminate);
+    g_source_remove(watch);
     setDocumentationViewer(nullptr);  // the window goes
     return 0;
 }

@@ -23,4 +23,9 @@ long driverXruns(ZQ_Rts* driver) {
     return 0;
 }
 
+bool driverLost(ZQ_Rts* driver) {
+    auto* jack = dynamic_cast<ZQ_Rts_Jack*>(driver);
+    return jack != nullptr && jack->isLost();
+}
+
 }  // namespace qorv::host

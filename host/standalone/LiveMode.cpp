@@ -99,6 +99,12 @@ int runLive(const LiveSettings& settings, std::FILE* out, HostSetup setup) {
     std::fflush(out);
 
     while (!stop.arrivesWithin(std::chrono::seconds(1))) {
+        // No audio comes any more: said once, and the program ends rather than print silence for ever.
+        if (host.checkDriver()) {
+            std::fprintf(stderr, "qorv: audio driver '%s' stopped: its server went away\n", chosen->name);
+            status = kNoAudio;
+            break;
+        }
         const StandaloneHost::Peaks peaks = host.takePeaks();
         printLevel(out, "in", peaks.input);
         printLevel(out, "   out", peaks.output);
@@ -112,8 +118,8 @@ int runLive(const LiveSettings& settings, std::FILE* out, HostSetup setup) {
         host.shutDown();
     }
     stop.finished();
-    std::fputs("Stopped.\n", out);
-    return kStopped;
+    if (status == kStopped) std::fputs("Stopped.\n", out);
+    return status;
 }
 
 int listDrivers(std::FILE* out, const std::vector<DriverClass>& classes) {

@@ -17,8 +17,8 @@ struct LiveSettings {
     EffectSettings effect;
 };
 
-// Exit status 0 after a signal ended it, 1 with no driver or no mode to run on, 2 for an unknown driver
-// or mode.
+// Exit status 0 after a signal ended it, 1 with no driver or no mode to run on or when the driver's
+// server went away, 2 for an unknown driver or mode.
 int runLive(const LiveSettings& settings, std::FILE* out, HostSetup setup = {});
 
 // Initialises and exits each driver in menu order; no stream is started. Exit status 0.

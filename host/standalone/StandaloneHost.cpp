@@ -92,6 +92,17 @@ void StandaloneHost::command(uint32_t number) {
     }
 }
 
+bool StandaloneHost::checkDriver() {
+    if (!started || finished) return false;
+    std::unique_lock<std::timed_mutex> held(hostLock, kLockWait);
+    if (!held.owns_lock() || currentDriver < 0 || currentMode < 0) return false;
+    if (!driverLost(drivers[static_cast<size_t>(currentDriver)])) return false;
+    reportAt(__LINE__, "menu_driver", kDriverLost);
+    leaveDriver();  // a failure here is reported by itself; the driver is let go either way
+    currentMode = -1;
+    return true;
+}
+
 bool StandaloneHost::setInstanceParameter(int k, int32_t index, float value) {
     std::unique_lock<std::timed_mutex> held(hostLock, kLockWait);
     if (!held.owns_lock() || k < 0 || k >= instanceCount()) return false;
@@ -101,36 +112,41 @@ bool StandaloneHost::setInstanceParameter(int k, int32_t index, float value) {
     return true;
 }
 
+ZQ_result StandaloneHost::leaveDriver() {
+    ZQ_Rts* old = drivers[static_cast<size_t>(currentDriver)];
+    ZQ_result result = ZQ_OK;
+    if (old->running != 0 && (result = old->stop()) != ZQ_OK) {
+        reportAt(__LINE__, "menu_driver", result);
+        return result;
+    }
+    // A mode whose opening failed is still recorded by the driver and is freed as well.
+    if (old->current) {
+        if ((result = old->free()) != ZQ_OK) {
+            reportAt(__LINE__, "menu_driver", result);
+            return result;
+        }
+        currentMode = -1;
+    }
+    menus.setChecked(Menu::Audio, currentDriver, false);
+    menus.removeAllItems(Menu::Mode);
+    menus.removeAllItems(Menu::Input);
+    modeTable.clear();
+    currentMode = -1;
+    // The slots' channels go with the driver's lists; none is left pointing at them.
+    for (InputSlot& slot : slots) slot.chan = nullptr;
+    inputSlotCount = 0;
+    if ((result = old->exit()) != ZQ_OK) {
+        reportAt(__LINE__, "menu_driver", result);
+        return result;
+    }
+    return ZQ_OK;
+}
+
 ZQ_result StandaloneHost::selectDriver(int i) {
     bool wasRunning = false;
     if (currentDriver >= 0) {
-        ZQ_Rts* old = drivers[static_cast<size_t>(currentDriver)];
-        ZQ_result result = ZQ_OK;
-        wasRunning = old->running != 0;
-        if (wasRunning && (result = old->stop()) != ZQ_OK) {
-            reportAt(__LINE__, "menu_driver", result);
-            return result;
-        }
-        // A mode whose opening failed is still recorded by the driver and is freed as well.
-        if (old->current) {
-            if ((result = old->free()) != ZQ_OK) {
-                reportAt(__LINE__, "menu_driver", result);
-                return result;
-            }
-            currentMode = -1;
-        }
-        menus.setChecked(Menu::Audio, currentDriver, false);
-        menus.removeAllItems(Menu::Mode);
-        menus.removeAllItems(Menu::Input);
-        modeTable.clear();
-        currentMode = -1;
-        // The slots' channels go with the driver's lists; none is left pointing at them.
-        for (InputSlot& slot : slots) slot.chan = nullptr;
-        inputSlotCount = 0;
-        if ((result = old->exit()) != ZQ_OK) {
-            reportAt(__LINE__, "menu_driver", result);
-            return result;
-        }
+        wasRunning = drivers[static_cast<size_t>(currentDriver)]->running != 0;
+        if (ZQ_result result = leaveDriver(); result != ZQ_OK) return result;
     }
     ZQ_Rts* driver = drivers[static_cast<size_t>(i)];
     if (ZQ_result result = driver->init(); result != ZQ_OK) {

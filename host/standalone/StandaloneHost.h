@@ -28,6 +28,9 @@ struct DriverClass {
 const std::vector<DriverClass>& standardDriverClasses();
 // Overruns and underruns as the platform's drivers count them; 0 for drivers that count none.
 long driverXruns(ZQ_Rts* driver);
+// Whether the driver's server went away under it (a JACK server that ended); false for drivers that
+// cannot tell.
+bool driverLost(ZQ_Rts* driver);
 // The program entry's name, the procedure of the reports that start-up makes.
 extern const char kEntryProcedure[];
 
@@ -48,6 +51,7 @@ inline constexpr char kNoEditorRect[] = "Cannot get metrics of effect editor";
 inline constexpr char kNoEffect[] = "Cannot create an instance of the effect";
 // What a driver selection reports when the driver offers no mode.
 std::string noUsableModeMessage(const char* driverName);
+inline constexpr char kDriverLost[] = "The audio driver's server went away";
 
 class StandaloneHost {
 public:
@@ -79,6 +83,13 @@ public:
     // Stops the driver, closes every instance, releases the driver classes and the block buffer. The
     // window hides itself first. Runs once; the destructor calls it when nobody did.
     void shutDown();
+
+    // Whether the current driver's server went away (driverLost) while a mode streamed. The call that
+    // finds it so reports it (procedure "menu_driver", kDriverLost) and leaves the driver as a failed
+    // selection leaves it: exited, its Audio item unchecked, the Mode and Input menus empty, so that
+    // choosing it again starts it anew. Later calls are false until a mode streams again. Takes the
+    // host lock as the commands do; false when it stayed held for a second.
+    bool checkDriver();
 
     // Sets parameter `index` of instance `k`'s effect under the host lock, between two blocks; false
     // when the lock stayed held for a second or there is no such instance.
@@ -126,6 +137,9 @@ private:
 
     // The handlers of groups 1 to 6; the lock is held.
     ZQ_result selectDriver(int i);
+    // The first part of a driver selection: the current driver stopped, freed, exited and its menus
+    // emptied; it stays recorded as current.
+    ZQ_result leaveDriver();
     ZQ_result selectMode(int i);
     void addInstance();
     void deleteInstance();

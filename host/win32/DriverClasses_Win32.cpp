@@ -22,4 +22,7 @@ long driverXruns(ZQ_Rts* driver) {
     return 0;
 }
 
+// Neither ASIO nor the wave devices tell the host that they went away.
+bool driverLost(ZQ_Rts*) { return false; }
+
 }  // namespace qorv::host

@@ -26,7 +26,8 @@ void printUsage(std::FILE* to) {
         "\n"
         "Rendering sound files (--render, --demo) is a job of the Linux build.\n"
         "\n"
-        "Exit status: 0 done, 1 no audio driver for --live, 2 a wrong command line, driver or mode.\n",
+        "Exit status: 0 done, 1 --live has no audio to play through (no driver or no usable\n"
+        "mode), 2 a wrong command line, driver or mode.\n",
         to);
 }
 

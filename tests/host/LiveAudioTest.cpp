@@ -242,6 +242,56 @@ TEST_F(LiveAudio, SwitchesDriversAndModesWhileAudioRuns) {
     EXPECT_TRUE(std::any_of(left.begin() + from, left.end(), [](float s) { return s != 0.0f; }));
 }
 
+// jackd killed under the host: the window's watch reports it once and lets the driver go, the Mode and
+// Input menus empty; chosen again while no server runs, it fails as any driver does; once a server of
+// that name is back, choosing it again streams.
+TEST_F(LiveAudio, AServerThatGoesAwayIsReportedAndItsDriverCanBeChosenAgain) {
+    connectSignal();
+    passFrames(4 * kPeriod);
+    EXPECT_FALSE(host->checkDriver());
+    // The test's clients go first: libjack joins one server per process, the dead one until they close.
+    feeder.close();
+    recorder.close();
+    server.stop(SIGKILL);
+    ASSERT_TRUE(waitFor([&] { return jack->isLost(); }));
+    EXPECT_TRUE(host->checkDriver());
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].proc, "menu_driver");
+    EXPECT_EQ(reports[0].message, qorv::host::kDriverLost);
+    EXPECT_EQ(host->currentModeIndex(), -1);
+    EXPECT_TRUE(menus.checked(Menu::Audio).empty());
+    EXPECT_TRUE(menus.texts(Menu::Mode).empty());
+    EXPECT_TRUE(menus.texts(Menu::Input).empty());
+    EXPECT_FALSE(host->checkDriver()) << "reported once";
+    EXPECT_EQ(reports.size(), 1u);
+
+    testing::internal::CaptureStderr();  // the driver's own report of the failed client
+    host->command(StandaloneHost::kSelectDriver + 0);
+    testing::internal::GetCapturedStderr();
+    ASSERT_EQ(reports.size(), 2u);
+    EXPECT_EQ(reports[1].message, std::string(ZQ_ERROR_AUDIO));
+    EXPECT_TRUE(menus.checked(Menu::Audio).empty());
+    reports.clear();
+
+    JackServer again{server.name(), {48000, kPeriod, 2, 2}};
+    ASSERT_TRUE(again.ready()) << again.problem();
+    host->command(StandaloneHost::kSelectDriver + 0);
+    ASSERT_EQ(host->currentModeIndex(), 0);
+    EXPECT_EQ(menus.checked(Menu::Audio), std::vector<int>{0});
+    EXPECT_EQ(menus.texts(Menu::Input), (std::vector<std::string>{"system:capture_1", "system:capture_2"}));
+    TestClient feedAgain{again.name(), "zqfeed", true, 0};
+    TestClient recordAgain{again.name(), "zqrecord", false, 1};
+    ASSERT_TRUE(feedAgain.ready() && recordAgain.ready());
+    ASSERT_TRUE(recordAgain.recordFrom(jack->clientName() + ":out_1", 0));
+    ASSERT_TRUE(feedAgain.feedInto(jack->clientName() + ":in_1"));
+    ASSERT_TRUE(waitFor([&] { return recordAgain.recorded() >= 16 * kPeriod; }));
+    const std::vector<float> left = recordAgain.recording(0);
+    EXPECT_TRUE(std::any_of(left.begin(), left.end(), [](float s) { return s != 0.0f; }));
+    EXPECT_FALSE(host->checkDriver());
+    // The host's client leaves the new server before it stops.
+    host->shutDown();
+}
+
 // ALSA on the file PCMs: capture reads a file of known 16-bit samples as fast as it goes, playback
 // writes another after two periods of silence, so captured block k comes out as played block k.
 class LiveAlsa : public testing::Test {

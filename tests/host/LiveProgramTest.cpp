@@ -1,10 +1,5 @@
 // qorv --list and qorv --live as a user runs them, against a private dummy JACK server and ALSA on the
 // test's own file PCMs.
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -14,73 +9,14 @@
 #include "tests/rts/AlsaFixture.h"
 #include "tests/rts/JackServer.h"
 #include "tests/support/Program.h"
+#include "tests/support/RunningProgram.h"
 
 namespace {
 
 using zq_test::JackServer;
+using zq_test::RunningProgram;
 using zq_test::TestClient;
 using zq_test::waitFor;
-
-// A program whose standard output the test reads as it comes, and stops with a signal.
-class RunningProgram {
-public:
-    explicit RunningProgram(std::vector<std::string> words) {
-        int out[2];
-        if (pipe2(out, O_CLOEXEC) != 0) return;
-        std::vector<char*> argv;
-        for (std::string& word : words) argv.push_back(word.data());
-        argv.push_back(nullptr);
-        pid = fork();
-        if (pid == 0) {
-            dup2(out[1], STDOUT_FILENO);
-            execv(argv[0], argv.data());
-            _exit(127);
-        }
-        close(out[1]);
-        output = out[0];
-    }
-    ~RunningProgram() {
-        if (pid > 0) {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-        }
-        if (output >= 0) close(output);
-    }
-
-    // Reads until `text` has appeared in the output or `patience` has passed.
-    bool waitForText(const std::string& text, std::chrono::milliseconds patience = std::chrono::seconds(10)) {
-        const auto until = std::chrono::steady_clock::now() + patience;
-        while (seen.find(text) == std::string::npos) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                until - std::chrono::steady_clock::now());
-            pollfd ready{output, POLLIN, 0};
-            if (left.count() <= 0 || poll(&ready, 1, static_cast<int>(left.count())) <= 0) return false;
-            char buffer[4096];
-            const ssize_t got = read(output, buffer, sizeof buffer);
-            if (got <= 0) return false;
-            seen.append(buffer, static_cast<size_t>(got));
-        }
-        return true;
-    }
-    // Signals it and waits at most `patience` for it to end: its exit status, or -1.
-    int stop(int signal, std::chrono::milliseconds patience = std::chrono::seconds(10)) {
-        kill(pid, signal);
-        int status = 0;
-        const bool ended = waitFor([&] { return waitpid(pid, &status, WNOHANG) == pid; }, patience);
-        if (!ended) return -1;
-        pid = -1;
-        char buffer[4096];  // the rest of what it wrote, up to the end of the pipe
-        for (ssize_t got; (got = read(output, buffer, sizeof buffer)) > 0;)
-            seen.append(buffer, static_cast<size_t>(got));
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
-
-    std::string seen;
-
-private:
-    pid_t pid = -1;
-    int output = -1;
-};
 
 class LiveProgram : public testing::Test {
 protected:
@@ -140,6 +76,28 @@ TEST_F(LiveProgram, StopsOnSigintToo) {
     ASSERT_TRUE(live.waitForText("Ctrl+C stops.\n")) << live.seen;
     EXPECT_NE(live.seen.find("Driver: ALSA\n"), std::string::npos) << live.seen;
     EXPECT_EQ(live.stop(SIGINT), 0);
+}
+
+// A server that dies under the live mode ends it: one line says so, and the status is 1, whether jackd
+// was killed or ended politely.
+TEST_F(LiveProgram, EndsWithStatusOneWhenTheServerGoesAway) {
+    for (const int signal : {SIGKILL, SIGTERM}) {
+        JackServer own{JackServer::uniqueName(signal == SIGKILL ? "killed" : "ended"), {48000, 480, 2, 2}};
+        ASSERT_TRUE(own.ready()) << own.problem();
+        setenv("JACK_DEFAULT_SERVER", own.name().c_str(), 1);
+        RunningProgram live({QORV_PROGRAM, "--live"}, RunningProgram::Errors::Joined);
+        ASSERT_TRUE(live.waitForText("Ctrl+C stops.\n")) << live.seen;
+        ASSERT_NE(live.seen.find("Driver: JACK\n"), std::string::npos) << live.seen;
+        ASSERT_TRUE(live.waitForText("   xruns ")) << live.seen;  // a level line: the audio runs
+        own.stop(signal);
+        EXPECT_EQ(live.waitForEnd(std::chrono::seconds(5)), 1) << live.seen;
+        const std::string line = "qorv: audio driver 'JACK' stopped: its server went away\n";
+        const std::size_t said = live.seen.find(line);
+        ASSERT_NE(said, std::string::npos) << live.seen;
+        EXPECT_EQ(live.seen.find(line, said + 1), std::string::npos) << "said twice: " << live.seen;
+        EXPECT_TRUE(live.seen.ends_with(line)) << live.seen;
+        EXPECT_EQ(live.seen.find("Stopped."), std::string::npos) << live.seen;
+    }
 }
 
 TEST_F(LiveProgram, RefusesAnUnknownDriverOrMode) {

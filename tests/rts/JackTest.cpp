@@ -18,6 +18,7 @@
 
 #include "JackServer.h"
 #include "ZQ/Rts/Jack.h"
+#include "ZQ/Rts/JackServers.h"
 #include "tests/support/Environment.h"
 #include "tests/support/NoSystemCalls.h"
 #include "tests/support/Program.h"
@@ -356,6 +357,71 @@ TEST(JackDrivers, TwoServersGiveTwoDrivers) {
     EXPECT_EQ(secondDriver->free(), ZQ_OK);
     for (const auto& c : cases) EXPECT_EQ(c.driver->exit(), ZQ_OK);
     ZQ_Rts_Jack::classExit();
+}
+
+// Servers named alike beyond what a driver's name holds: each driver shows a name of its own and opens
+// the server it names, not one cut to 63 characters.
+TEST(JackDrivers, LongServerNamesGiveDistinctDriversThatOpenTheirOwnServers) {
+    const std::string stem(70, 'L');
+    JackServer first{stem + "A", {48000, 128, 2, 2}};
+    JackServer second{stem + "B", {48000, 512, 2, 2}};
+    ASSERT_TRUE(first.ready()) << first.problem();
+    ASSERT_TRUE(second.ready()) << second.problem();
+    zq_test::SavedEnvironment environment{"JACK_DEFAULT_SERVER"};
+    setenv("JACK_DEFAULT_SERVER", JackServer::uniqueName("none").c_str(), 1);
+    ASSERT_EQ(ZQ_Rts_Jack::classInit(hostBlock), ZQ_OK);
+    ZQ_Rts_Jack* firstDriver = driverOf(first.name());
+    ZQ_Rts_Jack* secondDriver = driverOf(second.name());
+    ASSERT_NE(firstDriver, nullptr);
+    ASSERT_NE(secondDriver, nullptr);
+    EXPECT_STRNE(firstDriver->name, secondDriver->name);
+    for (const auto& [driver, block] : {std::pair{firstDriver, 128}, std::pair{secondDriver, 512}}) {
+        EXPECT_TRUE(std::string(driver->name).starts_with("JACK (LLLL")) << driver->name;
+        ASSERT_EQ(driver->init(), ZQ_OK) << driver->name;
+        ASSERT_EQ(driver->modes.count, 1);
+        EXPECT_EQ(static_cast<ZQ_Rts::Mode*>(driver->modes.head.next->owner)->block, block) << driver->name;
+        EXPECT_EQ(driver->exit(), ZQ_OK);
+    }
+    ZQ_Rts_Jack::classExit();
+}
+
+// What the Audio menu shows for each server: unique, whole when it fits, never more than 63
+// characters, and never a UTF-8 character cut in two.
+TEST(JackDrivers, DisplayNamesStayUniqueHoweverTheyAreShortened) {
+    const std::string stem(70, 'L');
+    const std::string middleA = std::string(45, 'M') + "A" + std::string(25, 'M');
+    const std::string middleB = std::string(45, 'M') + "B" + std::string(25, 'M');
+    std::string accented;
+    for (int i = 0; i < 40; ++i) accented += "\xc3\xa9";  // 40 times e acute, two bytes each
+    const struct {
+        std::vector<std::string> servers;
+        std::vector<std::string> shown;
+    } cases[] = {
+        {{"default", "studio"}, {"JACK", "JACK (studio)"}},
+        {{std::string(56, 'x')}, {"JACK (" + std::string(56, 'x') + ")"}},
+        {{stem + "A", stem + "B"},
+         {"JACK (" + std::string(41, 'L') + "..." + std::string(11, 'L') + "A)",
+          "JACK (" + std::string(41, 'L') + "..." + std::string(11, 'L') + "B)"}},
+        {{middleA, middleB},
+         {"JACK (" + middleA.substr(0, 41) + "..." + middleA.substr(middleA.size() - 12) + ")",
+          "JACK (" + middleB.substr(0, 50) + "... #2)"}},
+        {{"default", "JACK"}, {"JACK", "JACK (JACK)"}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(zq_jack::displayNames(c.servers, "default"), c.shown) << c.servers.back();
+    }
+    const std::vector<std::string> names = zq_jack::displayNames({accented, accented + "x"}, "default");
+    ASSERT_EQ(names.size(), 2u);
+    EXPECT_NE(names[0], names[1]);
+    for (const std::string& name : names) {
+        EXPECT_LE(name.size(), 63u) << name;
+        // Every lead byte of a two-byte character is followed by its continuation byte.
+        for (std::size_t i = 0; i < name.size(); ++i)
+            if (name[i] == '\xc3') {
+                EXPECT_TRUE(i + 1 < name.size() && name[i + 1] == '\xa9') << name;
+            }
+        EXPECT_NE(name[6], '\xa9') << name;
+    }
 }
 
 std::string lastReport;
