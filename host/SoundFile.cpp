@@ -126,7 +126,7 @@ bool SoundWriter::commit(std::string& error) {
     const int closed = sf_close(file_);
     file_ = nullptr;
     if (closed != 0) {
-        error = failure("cannot write", target_, sf_error_number(closed));
+        error = failure("cannot write", target_, soundFileReason(closed));
         discard();
         return false;
     }

@@ -5,14 +5,21 @@
 
 namespace qorv::host {
 
-std::string soundFileReason(SNDFILE* file) {
-    std::string text = sf_strerror(file);
+namespace {
+
+std::string withoutPrefix(std::string text) {
     constexpr std::string_view kSystem = "System error : ";
     if (text.starts_with(kSystem)) text.erase(0, kSystem.size());
     while (!text.empty() && (text.back() == '\n' || text.back() == ' ' || text.back() == '.'))
         text.pop_back();
     return text;
 }
+
+}  // namespace
+
+std::string soundFileReason(SNDFILE* file) { return withoutPrefix(sf_strerror(file)); }
+
+std::string soundFileReason(int error) { return withoutPrefix(sf_error_number(error)); }
 
 sf_count_t framesInDataChunk(SNDFILE* file, const SF_INFO& info) {
     int sampleBytes = 0;

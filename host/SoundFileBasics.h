@@ -12,6 +12,8 @@ namespace qorv::host {
 // libsndfile's reason for the last failure on `file` (null: of the last open), without its
 // "System error : " prefix and its full stop.
 std::string soundFileReason(SNDFILE* file);
+// The same for the reason of an error number that a libsndfile call answered.
+std::string soundFileReason(int error);
 
 // The frames that the data chunk of a WAV or AIFF file of uncompressed samples announces; 0 when
 // the file has no such chunk or its length says nothing (a writer that streamed it).

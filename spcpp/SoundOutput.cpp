@@ -135,7 +135,7 @@ bool SoundOutput::commit(std::string& error) {
         const int closed = sf_close(file_);
         file_ = nullptr;
         if (closed != 0) {
-            error = failure(path_, sf_error_number(closed));
+            error = failure(path_, qorv::host::soundFileReason(closed));
             discard();
             return false;
         }

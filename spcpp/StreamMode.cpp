@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cinttypes>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -238,7 +239,7 @@ private:
         int32_t longest = block_;
         for (ZQ_Buffer* buffer : ports_.outputs) longest = std::max(longest, buffer->capacity);
         const int64_t blocks = (inputFrames + tail + block_ - 1) / block_;
-        return blocks * longest;
+        return blocks > INT64_MAX / longest ? -1 : blocks * longest;
     }
 
     // Every effect of the pipe at the stream's rate; an effect that cannot serve at it ends the run.
