@@ -255,7 +255,8 @@ private:
             if (refused || effect->clock != rate) {
                 char handle[32];
                 std::snprintf(handle, sizeof handle, "0x%" PRIXPTR, reinterpret_cast<std::uintptr_t>(effect));
-                error = std::string("the effect ") + ZQ_class_name(effect->classTable) + " " + handle +
+                const char* name = ZQ_class_name(effect->classTable);  // none for one made in code
+                error = std::string("the effect ") + (name ? name : "ZQ_Effect") + " " + handle +
                         " cannot run at " + std::to_string(rate) + " Hz" +
                         (refused ? std::string(": ") + reason : "");
                 fine = false;

@@ -73,8 +73,9 @@ std::string copyScript(int block) {
 }
 
 // The stream's buffers hold what the input can fill, not a block's worth of every channel: a short
-// input with many channels under a huge block runs in little memory (the plain build limits it; the
-// sanitizer's shadow memory cannot run under such a limit).
+// input with many channels under a huge block runs in little memory. Where even the pipe's buffers
+// find no memory, the run ends with one line. (The plain build limits the memory; the sanitizer's
+// shadow memory cannot run under such a limit.)
 TEST_F(StreamFaults, AHugeBlockOverAShortWideInputRunsInLittleMemory) {
     constexpr int kChannels = 1024, kFrames = 50;
     std::vector<int32_t> samples(kChannels * kFrames);
@@ -82,17 +83,33 @@ TEST_F(StreamFaults, AHugeBlockOverAShortWideInputRunsInLittleMemory) {
     std::ofstream(file("in.raw"), std::ios::binary)
         .write(reinterpret_cast<const char*>(samples.data()),
                static_cast<std::streamsize>(samples.size() * 4));
+    struct Case {
+        int block;
+        int kilobytes;  // of address space; 0 for no limit
+        bool runs;
+    };
+    const Case cases[] = {
+        {16777216, 1500000, true}, {2097152, 1500000, true},
+        {16777216, 0, true},       {16777216, 100000, false},  // no room for the pipe's buffers
+        {16777216, 200000, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.block) + " frames in " + std::to_string(c.kilobytes) + " kB");
 #if defined(__SANITIZE_ADDRESS__)
-    const std::string limit;
-#else
-    const std::string limit = "ulimit -v 1500000 && ";  // 1.5 GB of address space
+        if (c.kilobytes) continue;
 #endif
-    for (const int block : {16777216, 2097152}) {
-        SCOPED_TRACE(block);
-        script("copy.spc", copyScript(block));
+        script("copy.spc", copyScript(c.block));
         fs::remove(file("out.raw"));
+        const std::string limit = c.kilobytes ? "ulimit -v " + std::to_string(c.kilobytes) + " && " : "";
         const ProgramRun run =
             shell(limit + "'" SPCPP_PROGRAM "' --in in.raw --raw 1024 --rate 48000 --out out.raw copy.spc");
+        if (!c.runs) {
+            EXPECT_EQ(run.exitCode, 1);
+            EXPECT_EQ(lineCount(run.errors), 1) << run.errors;
+            EXPECT_THAT(run.errors, StartsWith("spcpp: "));
+            EXPECT_FALSE(fs::exists(file("out.raw")));
+            continue;
+        }
         ASSERT_EQ(run.exitCode, 0) << run.errors;
         const std::string out = slurp(file("out.raw"));
         ASSERT_EQ(out.size(), static_cast<std::size_t>(kFrames) * 4);  // output channel 1
