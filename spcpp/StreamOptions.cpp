@@ -30,11 +30,13 @@ const char kSpcppUsage[] =
     "  --frames N       without --in: N frames of silence into the input buffers (needs --rate);\n"
     "                   with --in: at most N frames of the input\n"
     "  --tail SECONDS   that much more silence after the input, for echoes to die away\n"
-    "Every effect of the pipe gets the rate as -clock first; blocks are the pipe's block length.\n"
+    "Every effect of the pipe gets the rate as -clock first (one that cannot run at it ends the\n"
+    "stream before anything is written); blocks are the pipe's block length.\n"
     "  --               ends the options: every later word is a FILE\n"
     "\n"
     "With --png and --size (first), the scripts run against a frame window named $window of that size,\n"
-    "without a display, and what it shows is written to OUT.png once every command succeeded.\n";
+    "without a display, and what it shows is written to OUT.png once every command succeeded\n"
+    "('-' is standard output, and the scripts' answers then go to standard error).\n";
 
 namespace {
 
