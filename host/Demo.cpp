@@ -43,7 +43,8 @@ bool useFolder(const std::filesystem::path& folder, std::string& error) {
 bool writeMono(const std::filesystem::path& path, const std::vector<float>& samples, std::string& error) {
     SoundWriter writer;
     const float* const channels[] = {samples.data()};
-    return writer.open(path, DemoSignal::kRate, 1, SF_FORMAT_WAV | SF_FORMAT_PCM_24, error) &&
+    return writer.open(path, DemoSignal::kRate, 1, SF_FORMAT_WAV | SF_FORMAT_PCM_24,
+                       static_cast<sf_count_t>(samples.size()), error) &&
            writer.write(channels, static_cast<sf_count_t>(samples.size()), error) && writer.commit(error);
 }
 

@@ -59,7 +59,8 @@ bool renderFile(const std::filesystem::path& input, const std::filesystem::path&
                           reader.promisedFrames()};
 
     SoundWriter writer;
-    if (!writer.open(output, info.samplerate, 2, wavFormatLike(info.format), error)) return false;
+    const sf_count_t mostFrames = info.frames == SF_COUNT_MAX ? -1 : info.frames;
+    if (!writer.open(output, info.samplerate, 2, wavFormatLike(info.format), mostFrames, error)) return false;
 
     std::vector<float> mono(kHostBlock), left(kHostBlock), right(kHostBlock);
     const float* const stereo[] = {left.data(), right.data()};

@@ -1,12 +1,12 @@
 #include "host/SoundFile.h"
 
 #include "host/InterruptCleanup.h"
+#include "host/SoundFileBasics.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <string_view>
 
 namespace qorv::host {
 
@@ -20,16 +20,6 @@ std::string failure(const char* what, const std::filesystem::path& path, const s
     text += path.string();
     text += "': ";
     text += why;
-    return text;
-}
-
-// libsndfile's reason without its "System error : " prefix and its full stop.
-std::string reason(SNDFILE* file) {
-    std::string text = sf_strerror(file);
-    constexpr std::string_view kSystem = "System error : ";
-    if (text.starts_with(kSystem)) text.erase(0, kSystem.size());
-    while (!text.empty() && (text.back() == '\n' || text.back() == ' ' || text.back() == '.'))
-        text.pop_back();
     return text;
 }
 
@@ -50,7 +40,7 @@ bool SoundReader::open(const std::filesystem::path& path, std::string& error) {
     file_ = sf_open(path.c_str(), SFM_READ, &info_);
     if (!file_) {
         // libsndfile's words for a header that gives a rate of 0 Hz.
-        const std::string why = reason(nullptr);
+        const std::string why = soundFileReason(nullptr);
         error = failure("cannot read", path,
                         why.find("SF_INFO struct incomplete") != std::string::npos
                             ? "its header gives no usable sample rate"
@@ -62,44 +52,9 @@ bool SoundReader::open(const std::filesystem::path& path, std::string& error) {
         return false;
     }
     // A length libsndfile does not know (a pipe's, say) promises nothing.
-    promisedFrames_ = info_.frames == SF_COUNT_MAX ? 0 : std::max(info_.frames, framesInDataChunk());
+    promisedFrames_ =
+        info_.frames == SF_COUNT_MAX ? 0 : std::max(info_.frames, framesInDataChunk(file_, info_));
     return true;
-}
-
-sf_count_t SoundReader::framesInDataChunk() const {
-    int sampleBytes = 0;
-    switch (info_.format & SF_FORMAT_SUBMASK) {
-        case SF_FORMAT_PCM_S8:
-        case SF_FORMAT_PCM_U8:
-        case SF_FORMAT_ULAW:
-        case SF_FORMAT_ALAW: sampleBytes = 1; break;
-        case SF_FORMAT_PCM_16: sampleBytes = 2; break;
-        case SF_FORMAT_PCM_24: sampleBytes = 3; break;
-        case SF_FORMAT_PCM_32:
-        case SF_FORMAT_FLOAT: sampleBytes = 4; break;
-        case SF_FORMAT_DOUBLE: sampleBytes = 8; break;
-        default: return 0;  // compressed: the chunk's length says nothing exact about frames
-    }
-    const char* id = nullptr;
-    sf_count_t prefix = 0;
-    switch (info_.format & SF_FORMAT_TYPEMASK) {
-        case SF_FORMAT_WAV:
-        case SF_FORMAT_WAVEX: id = "data"; break;
-        case SF_FORMAT_AIFF:
-            id = "SSND";
-            prefix = 8;  // the offset and block size before the samples
-            break;
-        default: return 0;
-    }
-    SF_CHUNK_INFO wanted{};
-    std::memcpy(wanted.id, id, 4);
-    wanted.id_size = 4;
-    SF_CHUNK_ITERATOR* chunk = sf_get_chunk_iterator(file_, &wanted);
-    SF_CHUNK_INFO found{};
-    if (!chunk || sf_get_chunk_size(chunk, &found) != SF_ERR_NO_ERROR) return 0;
-    // Writers that stream, not knowing the length, leave 0 or all ones there.
-    if (found.datalen == 0 || found.datalen == 0xFFFFFFFFu || found.datalen < prefix) return 0;
-    return (static_cast<sf_count_t>(found.datalen) - prefix) / (sampleBytes * info_.channels);
 }
 
 sf_count_t SoundReader::readMono(float* mono, sf_count_t frames, std::string& error) {
@@ -107,7 +62,7 @@ sf_count_t SoundReader::readMono(float* mono, sf_count_t frames, std::string& er
     interleaved_.resize(static_cast<size_t>(frames) * channels);
     const sf_count_t got = sf_readf_float(file_, interleaved_.data(), frames);
     if (got < frames && sf_error(file_) != SF_ERR_NO_ERROR) {
-        error = failure("cannot read", path_, reason(file_));
+        error = failure("cannot read", path_, soundFileReason(file_));
         return -1;
     }
     for (sf_count_t i = 0; i < got; ++i) {
@@ -129,7 +84,7 @@ void SoundWriter::discard() {
 }
 
 bool SoundWriter::open(const std::filesystem::path& target, int rate, int channels, int format,
-                       std::string& error) {
+                       sf_count_t mostFrames, std::string& error) {
     target_ = target;
     channels_ = channels;
     // Seekable, as the WAV header is completed last; a pipe gets the whole file once it is done.
@@ -143,9 +98,9 @@ bool SoundWriter::open(const std::filesystem::path& target, int rate, int channe
     info.samplerate = rate;
     info.channels = channels;
     info.format = format;
-    file_ = sf_open_fd(output_.descriptor(), SFM_WRITE, &info, SF_FALSE);
+    file_ = openLongWav(output_.descriptor(), info, mostFrames);
     if (!file_) {
-        error = failure("cannot write", target, reason(nullptr));
+        error = failure("cannot write", target, soundFileReason(nullptr));
         discard();
         return false;
     }
@@ -161,7 +116,7 @@ bool SoundWriter::write(const float* const* channels, sf_count_t frames, std::st
         for (int c = 0; c < channels_; ++c)
             interleaved_[static_cast<size_t>(i) * channels_ + c] = channels[c][i];
     if (sf_writef_float(file_, interleaved_.data(), frames) != frames) {
-        error = failure("cannot write", target_, reason(file_));
+        error = failure("cannot write", target_, soundFileReason(file_));
         return false;
     }
     return true;
@@ -171,7 +126,7 @@ bool SoundWriter::commit(std::string& error) {
     const int closed = sf_close(file_);
     file_ = nullptr;
     if (closed != 0) {
-        error = failure("cannot write", target_, sf_error_number(closed));
+        error = failure("cannot write", target_, soundFileReason(closed));
         discard();
         return false;
     }

@@ -1,5 +1,6 @@
-// Sound files through libsndfile: any file it reads, taken as one channel, and WAV files put in place
-// only once complete (ZQ_cfuncs/OutputFile.h), so that a failure leaves nothing behind.
+// Sound files through libsndfile: any file it reads, taken as one channel, and WAV files (RF64 past
+// 4 GiB) put in place only once complete (ZQ_cfuncs/OutputFile.h), so that a failure leaves nothing
+// behind.
 #pragma once
 
 #include <sndfile.h>
@@ -30,8 +31,6 @@ public:
     sf_count_t readMono(float* mono, sf_count_t frames, std::string& error);
 
 private:
-    sf_count_t framesInDataChunk() const;
-
     std::filesystem::path path_;
     SNDFILE* file_ = nullptr;
     SF_INFO info_{};
@@ -47,8 +46,10 @@ public:
     SoundWriter(const SoundWriter&) = delete;
     SoundWriter& operator=(const SoundWriter&) = delete;
 
-    // Starts a WAV file for `target`; `format` is a full libsndfile format word.
-    bool open(const std::filesystem::path& target, int rate, int channels, int format, std::string& error);
+    // Starts a WAV file for `target` with the sample type of `format`, a libsndfile format word, for
+    // at most `mostFrames` frames (-1 when not known; an RF64 then holds what a WAV cannot).
+    bool open(const std::filesystem::path& target, int rate, int channels, int format, sf_count_t mostFrames,
+              std::string& error);
     // `channels` arrays of `frames` samples each.
     bool write(const float* const* channels, sf_count_t frames, std::string& error);
     // Finishes the file and puts it in the target's place.

@@ -9,12 +9,14 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "ZQ/Core/Interpreter.h"
 #include "ZQ/Core/Lex.h"
 #include "ZQ/Core/LiveObjects.h"
+#include "ZQ/Core/Reference.h"
 #include "ZQ/Sound/Soundpipe.h"
 
 namespace {
@@ -29,11 +31,20 @@ bool skipped(const std::string& line) {
 
 bool isNameChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
 
+const void* handleValue(const std::string& piece) {
+    return reinterpret_cast<const void*>(
+        static_cast<std::uintptr_t>(std::strtoull(piece.c_str() + 2, nullptr, 16)));
+}
+
 // Scripts cannot know the handles that their commands will print, so a line "name = command" keeps the
 // handle of the object it made (or, when it made none, of the last object it answered, such as a group
-// an effect hands out) under that name, and "$name" stands for it in later lines.
+// an effect hands out) under that name, and "$name" stands for it in later lines. A name follows its
+// object through a reference that the object clears when it is deleted: a new object made at the same
+// address later must not answer to the old name.
 class Names {
 public:
+    enum class Lookup { found, unknown, deleted };
+
     // Splits "name = command" into its parts; false for a plain command.
     static bool splitBinding(const std::string& line, std::string& name, std::string& command) {
         std::size_t n = 0;
@@ -44,39 +55,58 @@ public:
         return true;
     }
 
-    // Replaces every "$name" word; false (with `unknown` set) when a name was never bound.
-    bool substitute(std::string& text, std::string& unknown) const {
+    // Replaces every "$name" word; on failure `word` is the "$name" that was never bound or whose
+    // object was deleted since.
+    Lookup substitute(std::string& text, std::string& word) const {
         std::string out;
         for (std::size_t i = 0; i < text.size();) {
             const bool wordStart = i == 0 || text[i - 1] == ' ';
             if (text[i] == '$' && wordStart) {
                 std::size_t end = i + 1;
                 while (end < text.size() && isNameChar(text[end])) ++end;
-                const auto found = handles_.find(text.substr(i + 1, end - i - 1));
-                if (found == handles_.end()) {
-                    unknown = text.substr(i, end - i);
-                    return false;
+                const auto found = bindings_.find(text.substr(i + 1, end - i - 1));
+                const Lookup lookup = found == bindings_.end() ? Lookup::unknown
+                                      : found->second->gone()  ? Lookup::deleted
+                                                               : Lookup::found;
+                if (lookup != Lookup::found) {
+                    word = text.substr(i, end - i);
+                    return lookup;
                 }
-                out += found->second;
+                out += found->second->handle;
                 i = end;
             } else {
                 out += text[i++];
             }
         }
         text = std::move(out);
-        return true;
+        return Lookup::found;
     }
 
     void bindObject(const std::string& name, const void* object) {
         char text[32];
         std::snprintf(text, sizeof text, "0x%" PRIXPTR, reinterpret_cast<std::uintptr_t>(object));
-        handles_[name] = text;
+        bind(name, text);
     }
 
-    void bind(const std::string& name, const std::string& handle) { handles_[name] = handle; }
+    void bind(const std::string& name, const std::string& handle) {
+        auto binding = std::make_unique<Binding>();
+        binding->handle = handle;
+        // Objects the interpreter made are followed; others (a window made in code) stay for good.
+        if (ZQ_Object* object = ZQ_live_find(handleValue(handle))) {
+            binding->object.reset(object);
+            binding->followed = true;
+        }
+        bindings_[name] = std::move(binding);
+    }
 
 private:
-    std::map<std::string, std::string> handles_;
+    struct Binding {
+        std::string handle;
+        ZQ_Reference object;
+        bool followed = false;
+        bool gone() const { return followed && !object.target(); }
+    };
+    std::map<std::string, std::unique_ptr<Binding>> bindings_;
 };
 
 // True when `command` makes an object: a class name at its head, and no handle or number after it to
@@ -105,11 +135,6 @@ bool isHandle(const std::string& piece) {
         if (!std::isdigit(static_cast<unsigned char>(piece[i])) && (piece[i] < 'A' || piece[i] > 'F'))
             return false;
     return true;
-}
-
-const void* handleValue(const std::string& piece) {
-    return reinterpret_cast<const void*>(
-        static_cast<std::uintptr_t>(std::strtoull(piece.c_str() + 2, nullptr, 16)));
 }
 
 // The object a "name = command" line keeps: the one the command made, else the last non-null object it
@@ -177,9 +202,11 @@ int ZQ_run_console(std::istream& in) {
         }
         std::string name, command = line;
         const bool binding = Names::splitBinding(line, name, command);
-        std::string unknown;
-        if (!names.substitute(command, unknown)) {
-            std::printf("spcpp: line %ld: '%s' names no object\n", number, unknown.c_str());
+        std::string word;
+        if (const Names::Lookup lookup = names.substitute(command, word); lookup != Names::Lookup::found) {
+            std::printf(
+                "spcpp: line %ld: '%s' %s\n", number, word.c_str(),
+                lookup == Names::Lookup::deleted ? "names an object that was deleted" : "names no object");
             status = 1;
             continue;
         }

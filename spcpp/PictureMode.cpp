@@ -1,5 +1,8 @@
 #include "spcpp/PictureMode.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -13,6 +16,7 @@
 #include "ZQ/Pic/Pic.h"
 #include "ZQ/Win/Win.h"
 #include "ZQ_cfuncs/OutputFile.h"
+#include "host/InterruptCleanup.h"
 #include "spcpp/Console.h"
 #include "tools/zqpic/Png.h"
 
@@ -29,9 +33,19 @@ struct Request {
 };
 
 int fail(const std::string& message) {
-    std::printf("spcpp: %s\n", message.c_str());
     std::fflush(stdout);
+    std::fprintf(stderr, "spcpp: %s\n", message.c_str());
     return 1;
+}
+
+std::string describe(int error) { return error == EISDIR ? "it is a folder" : std::strerror(error); }
+
+// True when `path` is where standard output goes (/dev/stdout, or the file it is redirected to).
+bool isStandardOutput(const char* path) {
+    struct stat out {
+    }, target{};
+    return fstat(STDOUT_FILENO, &out) == 0 && stat(path, &target) == 0 && out.st_dev == target.st_dev &&
+           out.st_ino == target.st_ino;
 }
 
 // A side given in decimal digits alone, 1 ... kMaxSide; 0 for anything else.
@@ -118,10 +132,18 @@ int ZQ_run_picture_mode(int argc, char** argv) {
     if (const std::string wrong = parse(argc, argv, request); !wrong.empty()) return fail(wrong);
 
     // Opened before the scripts run, so that a path that cannot be written costs no work; nothing
-    // reaches it before the end.
+    // reaches it before the end. "-" is standard output.
+    const char* target = std::strcmp(request.output, "-") == 0 ? "/dev/stdout" : request.output;
+    const bool toStandardOutput = isStandardOutput(target);
     ZQ_OutputFile output;
-    if (const int error = output.open(request.output))
-        return fail("cannot write '" + std::string(request.output) + "': " + std::strerror(error));
+    if (const int error = output.open(target))
+        return fail("cannot write '" + std::string(request.output) + "': " + describe(error));
+    // An interrupted run leaves no hidden file beside OUT; the picture takes standard output to itself.
+    if (!output.temporaryPath().empty()) qorv::host::removeIfInterrupted(output.temporaryPath().c_str());
+    if (toStandardOutput) {
+        std::fflush(stdout);
+        dup2(STDERR_FILENO, STDOUT_FILENO);
+    }
 
     auto window = std::make_unique<ZQ_Win>(request.width, request.height);
     ZQ_console_name("window", window.get());
@@ -133,10 +155,15 @@ int ZQ_run_picture_mode(int argc, char** argv) {
     window.reset();
 
     const std::string name = request.output;
+    int error = 0;
+    if (status == 0 && composed.empty()) {
+        error = output.write(png.data(), png.size());
+        if (!error) error = output.commit();
+    }
+    output.discard();
+    qorv::host::keepIfInterrupted();
     if (status != 0) return fail("a command failed, so '" + name + "' was not written");
     if (!composed.empty()) return fail("'" + name + "' was not written: " + composed);
-    int error = output.write(png.data(), png.size());
-    if (!error) error = output.commit();
-    if (error) return fail("cannot write '" + name + "': " + std::strerror(error));
+    if (error) return fail("cannot write '" + name + "': " + describe(error));
     return 0;
 }

@@ -10,22 +10,13 @@
 #include <cstring>
 
 #include "ZQ/Sound/Effect.h"
+#include "host/SoundFileBasics.h"
 #include "qorv/plugin/SampleConversion.h"
 
 namespace {
 
 std::string failure(const std::string& path, const std::string& why) {
     return "cannot read '" + path + "': " + why;
-}
-
-// libsndfile's reason without its "System error : " prefix and its full stop.
-std::string reason(SNDFILE* file) {
-    std::string text = sf_strerror(file);
-    const std::string system = "System error : ";
-    if (text.rfind(system, 0) == 0) text.erase(0, system.size());
-    while (!text.empty() && (text.back() == '\n' || text.back() == ' ' || text.back() == '.'))
-        text.pop_back();
-    return text;
 }
 
 }  // namespace
@@ -46,7 +37,7 @@ bool SoundInput::openSoundFile(const std::string& path, std::string& error) {
     SF_INFO info{};
     file_ = sf_open(path.c_str(), SFM_READ, &info);
     if (!file_) {
-        error = failure(path, reason(nullptr));
+        error = failure(path, qorv::host::soundFileReason(nullptr));
         return false;
     }
     if (info.channels < 1 || info.samplerate < 1 || info.samplerate > ZQ_Effect::kMaxClock) {
@@ -57,6 +48,9 @@ bool SoundInput::openSoundFile(const std::string& path, std::string& error) {
     channels_ = info.channels;
     rate_ = info.samplerate;
     knownFrames_ = info.frames == SF_COUNT_MAX ? -1 : info.frames;
+    if (knownFrames_ >= 0)
+        promisedFrames_ = std::max<int64_t>(knownFrames_, qorv::host::framesInDataChunk(file_, info));
+    sizeChunks(true);
     return true;
 }
 
@@ -64,7 +58,8 @@ bool SoundInput::openRaw(const std::string& path, int32_t channels, int32_t rate
     path_ = path;
     channels_ = channels;
     rate_ = rate;
-    descriptor_ = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    descriptor_ =
+        path == "-" ? fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0) : open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (descriptor_ < 0) {
         error = failure(path, std::strerror(errno));
         return false;
@@ -87,7 +82,19 @@ bool SoundInput::openRaw(const std::string& path, int32_t channels, int32_t rate
         }
         knownFrames_ = status.st_size / frameBytes;
     }
+    sizeChunks(false);
     return true;
+}
+
+void SoundInput::sizeChunks(bool floats) {
+    chunkLength_ = std::max<int64_t>(1, kChunkSamples / channels_);
+    // One frame more than the input holds, so that the first chunk already shows the end.
+    if (knownFrames_ >= 0) chunkLength_ = std::min(chunkLength_, knownFrames_ + 1);
+    const std::size_t count = static_cast<std::size_t>(chunkLength_) * channels_;
+    // Here rather than on the reader's thread, where running out of memory could not be answered.
+    chunk_.resize(count);
+    ahead_.samples.resize(count);
+    if (floats) ahead_.floats.resize(count);
 }
 
 int64_t SoundInput::read(int32_t* samples, int64_t frames, std::string& error) {
@@ -118,7 +125,7 @@ bool SoundInput::fill(std::string& error) {
     chunkNext_ = 0;
     chunkFrames_ = ahead_.frames;
     // Both readers give fewer frames than asked only at the end.
-    if (chunkFrames_ < kChunkFrames) {
+    if (chunkFrames_ < chunkLength_) {
         ended_ = true;
     } else {
         reading_ = true;
@@ -129,20 +136,17 @@ bool SoundInput::fill(std::string& error) {
 
 void SoundInput::readAhead() {
     Chunk& chunk = ahead_;
-    const std::size_t count = static_cast<std::size_t>(kChunkFrames) * channels_;
-    if (chunk.samples.size() < count) chunk.samples.resize(count);
     chunk.frames = 0;
     if (descriptor_ >= 0) {
-        const int64_t got = readRaw(chunk.samples.data(), kChunkFrames, chunk.error);
+        const int64_t got = readRaw(chunk.samples.data(), chunkLength_, chunk.error);
         chunk.failed = got < 0;
         chunk.frames = got < 0 ? 0 : got;
         return;
     }
-    if (chunk.floats.size() < count) chunk.floats.resize(count);
-    const sf_count_t got = sf_readf_float(file_, chunk.floats.data(), kChunkFrames);
-    if (got < kChunkFrames && sf_error(file_) != SF_ERR_NO_ERROR) {
+    const sf_count_t got = sf_readf_float(file_, chunk.floats.data(), chunkLength_);
+    if (got < chunkLength_ && sf_error(file_) != SF_ERR_NO_ERROR) {
         chunk.failed = true;
-        chunk.error = failure(path_, reason(file_));
+        chunk.error = failure(path_, qorv::host::soundFileReason(file_));
         return;
     }
     // The plug-in's own rule for its host's samples, in the same vector code.

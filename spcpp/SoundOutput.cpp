@@ -1,10 +1,15 @@
 #include "spcpp/SoundOutput.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <cstring>
 
 #include "host/InterruptCleanup.h"
+#include "host/SoundFileBasics.h"
 #include "qorv/plugin/SampleConversion.h"
 
 namespace {
@@ -14,6 +19,13 @@ std::string failure(const std::string& path, const std::string& why) {
 }
 
 std::string describe(int error) { return error == EISDIR ? "it is a folder" : std::strerror(error); }
+
+bool isStandardOutput(const char* path) {
+    struct stat out {
+    }, target{};
+    return fstat(STDOUT_FILENO, &out) == 0 && stat(path, &target) == 0 && out.st_dev == target.st_dev &&
+           out.st_ino == target.st_ino;
+}
 
 }  // namespace
 
@@ -27,45 +39,53 @@ void SoundOutput::discard() {
     qorv::host::keepIfInterrupted();
 }
 
-bool SoundOutput::openWav(const std::string& path, int32_t channels, int32_t rate, std::string& error) {
+bool SoundOutput::open(const std::string& path, bool raw, std::string& error) {
     path_ = path;
-    channels_ = channels;
-    pending_.reserve(static_cast<std::size_t>(kChunkFrames) * channels);
-    // Seekable, as the header is completed last; a pipe gets the whole file once it is done.
-    if (const int failed = output_.open(path.c_str(), ZQ_OutputFile::kSeekable)) {
+    raw_ = raw;
+    const char* target = path == "-" ? "/dev/stdout" : path.c_str();
+    toStandardOutput_ = isStandardOutput(target);
+    // A WAV is seekable, as its header is completed last; a pipe gets the whole file once it is done.
+    if (const int failed = output_.open(target, raw ? ZQ_OutputFile::kDirect : ZQ_OutputFile::kSeekable)) {
         error = failure(path, describe(failed));
         return false;
     }
     if (!output_.temporaryPath().empty()) qorv::host::removeIfInterrupted(output_.temporaryPath().c_str());
+    return true;
+}
+
+bool SoundOutput::start(int32_t channels, int32_t rate, int64_t mostFrames, std::string& error) {
+    channels_ = channels;
+    chunkSamples_ = std::max<std::size_t>(1, kChunkSamples / channels) * channels;
+    // Here rather than on the writer's thread, where running out of memory could not be answered.
+    pending_.reserve(chunkSamples_);
+    writing_.reserve(chunkSamples_);
+    if (raw_) {
+        if constexpr (std::endian::native == std::endian::big) swapped_.resize(chunkSamples_);
+        return true;
+    }
+    floats_.resize(chunkSamples_);
     SF_INFO info{};
     info.samplerate = rate;
     info.channels = channels;
-    info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
-    file_ = sf_open_fd(output_.descriptor(), SFM_WRITE, &info, SF_FALSE);
+    info.format = SF_FORMAT_FLOAT;
+    file_ = qorv::host::openLongWav(output_.descriptor(), info, mostFrames);
     if (!file_) {
-        error = failure(path, sf_strerror(nullptr));
+        error = failure(path_, qorv::host::soundFileReason(nullptr));
         discard();
         return false;
     }
     return true;
 }
 
-bool SoundOutput::openRaw(const std::string& path, int32_t channels, std::string& error) {
-    path_ = path;
-    channels_ = channels;
-    raw_ = true;
-    pending_.reserve(static_cast<std::size_t>(kChunkFrames) * channels);
-    if (const int failed = output_.open(path.c_str())) {
-        error = failure(path, describe(failed));
-        return false;
-    }
-    if (!output_.temporaryPath().empty()) qorv::host::removeIfInterrupted(output_.temporaryPath().c_str());
-    return true;
-}
-
 bool SoundOutput::write(const int32_t* samples, int64_t frames, std::string& error) {
-    pending_.insert(pending_.end(), samples, samples + frames * channels_);
-    return pending_.size() < static_cast<std::size_t>(kChunkFrames) * channels_ || flush(error);
+    const std::size_t count = static_cast<std::size_t>(frames) * channels_;
+    for (std::size_t done = 0; done < count;) {
+        const std::size_t take = std::min(count - done, chunkSamples_ - pending_.size());
+        pending_.insert(pending_.end(), samples + done, samples + done + take);
+        done += take;
+        if (pending_.size() == chunkSamples_ && !flush(error)) return false;
+    }
+    return true;
 }
 
 bool SoundOutput::flush(std::string& error) {
@@ -93,7 +113,6 @@ void SoundOutput::writeBehind() {
     if (raw_) {
         const int32_t* bytes = writing_.data();
         if constexpr (std::endian::native == std::endian::big) {
-            swapped_.resize(count);
             for (std::size_t i = 0; i < count; ++i)
                 swapped_[i] = static_cast<int32_t>(__builtin_bswap32(static_cast<uint32_t>(writing_[i])));
             bytes = swapped_.data();
@@ -102,10 +121,9 @@ void SoundOutput::writeBehind() {
             writeError_ = failure(path_, std::strerror(failed));
         return;
     }
-    if (floats_.size() < count) floats_.resize(count);
     qorv::plugin::fromFixed(writing_.data(), floats_.data(), nullptr, static_cast<int32_t>(count));
     if (sf_writef_float(file_, floats_.data(), frames) != frames)
-        writeError_ = failure(path_, sf_strerror(file_));
+        writeError_ = failure(path_, qorv::host::soundFileReason(file_));
 }
 
 bool SoundOutput::commit(std::string& error) {
@@ -117,7 +135,7 @@ bool SoundOutput::commit(std::string& error) {
         const int closed = sf_close(file_);
         file_ = nullptr;
         if (closed != 0) {
-            error = failure(path_, sf_error_number(closed));
+            error = failure(path_, qorv::host::soundFileReason(closed));
             discard();
             return false;
         }

@@ -1,5 +1,6 @@
-// Where the stream's samples go: a 32-bit float WAV (samples times 2^-30, not clipped) or headerless
-// 32-bit samples, put in place only once complete (ZQ_cfuncs/OutputFile.h).
+// Where the stream's samples go: a 32-bit float WAV (samples times 2^-30, not clipped; RF64 when it
+// outgrows a WAV's 4 GiB) or headerless 32-bit samples, put in place only once complete
+// (ZQ_cfuncs/OutputFile.h).
 #pragma once
 
 #include <sndfile.h>
@@ -19,19 +20,25 @@ public:
     SoundOutput(const SoundOutput&) = delete;
     SoundOutput& operator=(const SoundOutput&) = delete;
 
-    bool openWav(const std::string& path, int32_t channels, int32_t rate, std::string& error);
-    // Samples as the pipe holds them, little-endian, with no header. A pipe or a device gets them as
-    // they come; a file is replaced when complete.
-    bool openRaw(const std::string& path, int32_t channels, std::string& error);
+    // Claims `path` ("-" is standard output) before anything is computed, so that a path that
+    // cannot be written costs no work. `raw`: samples as the pipe holds them, little-endian, with no
+    // header; a pipe or a device gets them as they come, a file is replaced when complete.
+    bool open(const std::string& path, bool raw, std::string& error);
+    bool isOpen() const { return output_.descriptor() >= 0; }
+    // Whether the bytes go where standard output goes (a pipe, or the file it is redirected to).
+    bool toStandardOutput() const { return toStandardOutput_; }
+    // Starts the stream of `channels` channels at `rate` Hz, at most `mostFrames` frames long (-1 when
+    // that is not known).
+    bool start(int32_t channels, int32_t rate, int64_t mostFrames, std::string& error);
 
     // `frames` interleaved frames of framework samples.
     bool write(const int32_t* samples, int64_t frames, std::string& error);
     bool commit(std::string& error);
 
 private:
-    // Written in chunks far longer than a block, so that libsndfile and the system are called seldom,
-    // each on a thread of its own while the pipe makes the next.
-    static constexpr int64_t kChunkFrames = 16384;
+    // Written in chunks of about this many samples, so that libsndfile and the system are called
+    // seldom, each on a thread of its own while the pipe makes the next.
+    static constexpr std::size_t kChunkSamples = 65536;
 
     // Hands the pending samples to the writer once it is done with the last chunk; false, with the
     // writer's error, if that one failed.
@@ -46,7 +53,9 @@ private:
     ZQ_OutputFile output_;
     SNDFILE* file_ = nullptr;
     bool raw_ = false;
+    bool toStandardOutput_ = false;
     int32_t channels_ = 0;
+    std::size_t chunkSamples_ = 0;  // a whole number of frames
     std::vector<int32_t> pending_;  // framework samples not yet handed to the writer, interleaved
     // The writer's own: the chunk it writes and its conversions; its first failure.
     std::vector<int32_t> writing_;

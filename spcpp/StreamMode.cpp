@@ -4,13 +4,17 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cinttypes>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "ZQ/Core/Interpreter.h"
+#include "ZQ/Core/Option.h"
 #include "ZQ/Sound/Buffer.h"
 #include "ZQ/Sound/Effect.h"
 #include "ZQ/Sound/Soundpipe.h"
@@ -19,8 +23,6 @@
 #include "spcpp/SoundOutput.h"
 
 namespace {
-
-char cClock[] = "ZQ_Effect %o -clock %i";
 
 // The channel that a buffer's name gives with `prefix`: "in" and "in1" are 1, "in2" is 2, ...; 0 for
 // any other name (leading zeros included, so that each channel has one spelling besides the bare one).
@@ -136,11 +138,18 @@ class Stream {
 public:
     explicit Stream(StreamOptions& options) : options_(options) {}
 
-    bool openInput(std::string& error) {
-        if (options_.in.empty()) return true;
-        return options_.rawChannels ? input_.openRaw(options_.in, options_.rawChannels, options_.rate, error)
+    // The input and the output, before the scripts run.
+    bool openFiles(std::string& error) {
+        if (!options_.in.empty()) {
+            const bool opened = options_.rawChannels
+                                    ? input_.openRaw(options_.in, options_.rawChannels, options_.rate, error)
                                     : input_.openSoundFile(options_.in, error);
+            if (!opened) return false;
+        }
+        return options_.out.empty() || output_.open(options_.out, options_.rawChannels != 0, error);
     }
+
+    bool outputIsStandardOutput() const { return output_.toStandardOutput(); }
 
     bool run(std::string& error) {
         pipe_ = ZQ_console_pipe();
@@ -156,8 +165,7 @@ public:
         const bool hasInput = !options_.in.empty();
         if (!findPorts(*pipe_, hasInput ? input_.channels() : -1, ports_, error)) return false;
         const int32_t rate = hasInput ? input_.rate() : options_.rate;
-        pipe_->effects.forEach<ZQ_Effect>(
-            [rate](ZQ_Effect* effect) { ZQ_command(cClock, static_cast<void*>(effect), rate); });
+        if (!setClocks(rate, error)) return false;
 
         // The input ends at its end or after --frames; silence follows for the tail.
         int64_t inputFrames = hasInput ? input_.knownFrames() : options_.frames;
@@ -167,29 +175,27 @@ public:
         Progress progress(rate, inputFrames < 0 ? -1 : inputFrames + tail);
 
         const int32_t outChannels = static_cast<int32_t>(ports_.outputs.size());
-        if (!options_.out.empty()) {
-            const bool opened = options_.rawChannels
-                                    ? output_.openRaw(options_.out, outChannels, error)
-                                    : output_.openWav(options_.out, outChannels, rate, error);
-            if (!opened) return false;
-        }
+        if (output_.isOpen() && !output_.start(outChannels, rate, mostOutputFrames(inputFrames, tail), error))
+            return false;
+        inChannels_ = hasInput ? input_.channels() : 0;
+        // The pieces that pass between the files and the pipe's buffers, whatever the block's length.
+        inPiece_.resize(static_cast<std::size_t>(piece(inChannels_)) * inChannels_);
+        outPiece_.resize(static_cast<std::size_t>(piece(outChannels)) * outChannels);
 
-        const int32_t inChannels = hasInput ? input_.channels() : 0;
-        std::vector<int32_t> in(static_cast<std::size_t>(block_) * std::max(inChannels, 1));
-        std::vector<int32_t> out(static_cast<std::size_t>(block_) * outChannels);
         int64_t read = 0, tailLeft = tail;
-        bool inputEnded = !hasInput;
+        bool inputEnded = !hasInput, inputRanOut = false;
         int64_t silenceLeft = hasInput ? 0 : options_.frames;
         for (;;) {
             int32_t n = 0;
             if (!inputEnded) {
                 int64_t wanted = block_;
                 if (options_.frames >= 0) wanted = std::min<int64_t>(wanted, options_.frames - read);
-                const int64_t got = wanted > 0 ? input_.read(in.data(), wanted, error) : 0;
+                const int64_t got = wanted > 0 ? readBlock(wanted, error) : 0;
                 if (got < 0) return false;
                 n = static_cast<int32_t>(got);
                 read += got;
-                if (got < wanted || (options_.frames >= 0 && read >= options_.frames)) inputEnded = true;
+                inputRanOut = got < wanted;
+                if (inputRanOut || (options_.frames >= 0 && read >= options_.frames)) inputEnded = true;
             }
             // Silence fills the rest of the block: frames asked for without input, then the tail.
             const int32_t silentFrom = n;
@@ -200,66 +206,134 @@ public:
                 n += take;
             }
             if (n == 0) break;
-            if (inChannels)
-                std::fill(in.begin() + static_cast<std::ptrdiff_t>(silentFrom) * inChannels,
-                          in.begin() + static_cast<std::ptrdiff_t>(n) * inChannels, 0);
-            const int64_t frames = processBlock(in.data(), inChannels, n, out);
-            if (!options_.out.empty() && !output_.write(out.data(), frames, error)) return false;
+            silenceInputs(silentFrom, n);
+            const int32_t frames = processBlock(n);
+            if (output_.isOpen() && !writeBlock(frames, error)) return false;
             done_ += n;
             progress.update(done_);
             if (n < block_) break;
         }
         progress.finish(done_);
-        return options_.out.empty() || output_.commit(error);
+        if (!output_.isOpen() || output_.commit(error)) {
+            if (inputRanOut && read < input_.promisedFrames())
+                std::fprintf(
+                    stderr,
+                    "spcpp: warning: '%s' holds %lld frames, fewer than the %lld its header announces\n",
+                    options_.in.c_str(), static_cast<long long>(read),
+                    static_cast<long long>(input_.promisedFrames()));
+            return true;
+        }
+        return false;
     }
 
 private:
-    // One block of n frames: the input's channels into the input buffers, the pipe once, the output
-    // buffers' samples interleaved into `out`. Answers the frames of output.
-    int64_t processBlock(const int32_t* in, int32_t inChannels, int32_t n, std::vector<int32_t>& out) {
+    // Frames of `channels` channels that make a piece of about kPieceSamples samples.
+    static int32_t piece(int32_t channels) {
+        return std::max<int32_t>(1, kPieceSamples / std::max(channels, 1));
+    }
+
+    // As many frames as the output can come to, or -1 when the input's length is not known: each block
+    // gives as many as its longest output buffer holds.
+    int64_t mostOutputFrames(int64_t inputFrames, int64_t tail) const {
+        if (inputFrames < 0) return -1;
+        int32_t longest = block_;
+        for (ZQ_Buffer* buffer : ports_.outputs) longest = std::max(longest, buffer->capacity);
+        const int64_t blocks = (inputFrames + tail + block_ - 1) / block_;
+        return blocks > INT64_MAX / longest ? -1 : blocks * longest;
+    }
+
+    // Every effect of the pipe at the stream's rate; an effect that cannot serve at it ends the run.
+    bool setClocks(int32_t rate, std::string& error) {
+        bool fine = true;
+        pipe_->effects.forEach<ZQ_Effect>([&](ZQ_Effect* effect) {
+            if (!fine) return;
+            ZQ_result code;
+            const char* reason;
+            ZQ_take_option_refusal(code, reason);  // none is left from before
+            ZQ_Effect::m_clock(effect, ZQ_value::ofInt(rate));
+            const bool refused = ZQ_take_option_refusal(code, reason);
+            if (refused || effect->clock != rate) {
+                char handle[32];
+                std::snprintf(handle, sizeof handle, "0x%" PRIXPTR, reinterpret_cast<std::uintptr_t>(effect));
+                const char* name = ZQ_class_name(effect->classTable);  // none for one made in code
+                error = std::string("the effect ") + (name ? name : "ZQ_Effect") + " " + handle +
+                        " cannot run at " + std::to_string(rate) + " Hz" +
+                        (refused ? std::string(": ") + reason : "");
+                fine = false;
+            }
+        });
+        return fine;
+    }
+
+    // Up to `wanted` frames of the input into the input buffers; answers the frames read (fewer only
+    // at the input's end) or -1.
+    int64_t readBlock(int64_t wanted, std::string& error) {
+        const int32_t most = piece(inChannels_);
+        int64_t done = 0;
+        while (done < wanted) {
+            const int64_t take = std::min<int64_t>(wanted - done, most);
+            const int64_t got = input_.read(inPiece_.data(), take, error);
+            if (got < 0) return -1;
+            for (const auto& [buffer, channel] : ports_.inputs) {
+                if (channel > inChannels_) continue;
+                int32_t* to = buffer->primary + done;
+                const int32_t* from = inPiece_.data() + (channel - 1);
+                for (int64_t i = 0; i < got; ++i) to[i] = from[i * inChannels_];
+            }
+            done += got;
+            if (got < take) break;
+        }
+        return done;
+    }
+
+    // Silence in the input buffers from frame `from` to `to`, and over the whole block for channels
+    // the input lacks.
+    void silenceInputs(int32_t from, int32_t to) {
+        for (const auto& [buffer, channel] : ports_.inputs)
+            std::fill(buffer->primary + (channel > inChannels_ ? 0 : from), buffer->primary + to, 0);
+    }
+
+    // The pipe once over n frames; answers the frames of output. Each output gives its current length;
+    // one of another length than the block (a buffer sized apart from the pipe) makes the block as long
+    // as the longest, the others padded with silence.
+    int32_t processBlock(int32_t n) {
         // A short block lowers the pipe's block length for it, as the plug-in does for short host blocks.
         if (pipe_->blockLength != n) ZQ_Soundpipe::m_bl(pipe_, ZQ_value::ofInt(n));
-        for (const auto& [buffer, channel] : ports_.inputs) {
-            int32_t* to = buffer->primary;
-            if (channel > inChannels) {
-                std::fill(to, to + n, 0);
-                continue;
-            }
-            const int32_t* from = in + (channel - 1);
-            if (inChannels == 1)
-                std::copy(from, from + n, to);
-            else
-                for (int32_t i = 0; i < n; ++i) to[i] = from[static_cast<std::ptrdiff_t>(i) * inChannels];
-        }
         pipe_->process();
-        // Each output gives its current length; one of another length than the block (a buffer sized
-        // apart from the pipe) makes the block as long as the longest, the others padded with silence.
-        const int32_t channels = static_cast<int32_t>(ports_.outputs.size());
         int32_t frames = 0;
         for (ZQ_Buffer* buffer : ports_.outputs) frames = std::max(frames, buffer->currentLength());
-        if (out.size() < static_cast<std::size_t>(frames) * channels)
-            out.resize(static_cast<std::size_t>(frames) * channels);
-        for (int32_t c = 0; c < channels; ++c) {
-            ZQ_Buffer* buffer = ports_.outputs[c];
-            const int32_t length = buffer->currentLength();
-            const int32_t* from = buffer->primary;
-            int32_t* to = out.data() + c;
-            if (channels == 1) {
-                std::copy(from, from + length, to);
-            } else {
-                for (int32_t i = 0; i < length; ++i) to[static_cast<std::ptrdiff_t>(i) * channels] = from[i];
-            }
-            for (int32_t i = length; i < frames; ++i) to[static_cast<std::ptrdiff_t>(i) * channels] = 0;
-        }
         return frames;
     }
+
+    // The output buffers' first `frames` samples, interleaved piece by piece into the output.
+    bool writeBlock(int32_t frames, std::string& error) {
+        const int32_t channels = static_cast<int32_t>(ports_.outputs.size());
+        const int32_t most = piece(channels);
+        for (int32_t start = 0; start < frames; start += most) {
+            const int32_t count = std::min(most, frames - start);
+            for (int32_t c = 0; c < channels; ++c) {
+                ZQ_Buffer* buffer = ports_.outputs[c];
+                const int32_t length = std::clamp(buffer->currentLength() - start, 0, count);
+                const int32_t* from = buffer->primary + start;
+                int32_t* to = outPiece_.data() + c;
+                for (int32_t i = 0; i < length; ++i) to[static_cast<std::ptrdiff_t>(i) * channels] = from[i];
+                for (int32_t i = length; i < count; ++i) to[static_cast<std::ptrdiff_t>(i) * channels] = 0;
+            }
+            if (!output_.write(outPiece_.data(), count, error)) return false;
+        }
+        return true;
+    }
+
+    static constexpr int32_t kPieceSamples = 16384;
 
     StreamOptions& options_;
     SoundInput input_;
     SoundOutput output_;
     ZQ_Soundpipe* pipe_ = nullptr;
     int32_t block_ = 0;
+    int32_t inChannels_ = 0;
     Ports ports_;
+    std::vector<int32_t> inPiece_, outPiece_;  // interleaved
     int64_t done_ = 0;
 };
 
@@ -271,13 +345,32 @@ int fail(const std::string& error) {
 
 }  // namespace
 
-int runStreamMode(StreamOptions& options) {
+namespace {
+
+int runStream(StreamOptions& options) {
     auto stream = std::make_unique<Stream>(options);
     std::string error;
-    if (!stream->openInput(error)) return fail(error);
+    if (!stream->openFiles(error)) return fail(error);
+    // The sound takes standard output to itself: the scripts' answers go beside the messages.
+    if (stream->outputIsStandardOutput()) {
+        std::fflush(stdout);
+        dup2(STDERR_FILENO, STDOUT_FILENO);
+    }
     if (ZQ_run_scripts(options.scripts) != 0)
         return fail("a command of the scripts failed, so nothing was processed");
     std::fflush(stdout);
     if (!stream->run(error)) return fail(error);
     return 0;
+}
+
+}  // namespace
+
+int runStreamMode(StreamOptions& options) {
+    try {
+        return runStream(options);
+    } catch (const std::bad_alloc&) {
+        // The stream's own buffers are sized by what the input and the pipe hold, so this is rare:
+        // what the files were given is discarded as the stream unwinds.
+        return fail("not enough memory to run the stream");
+    }
 }

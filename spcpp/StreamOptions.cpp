@@ -1,5 +1,6 @@
 #include "spcpp/StreamOptions.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -16,26 +17,34 @@ const char kSpcppUsage[] =
     "and prints each command's answer. Exit status 0 when every command succeeded.\n"
     "\n"
     "With --in, --out or --frames, the pipe that the scripts made last then processes a stream:\n"
-    "  --in IN          a sound file (any format libsndfile reads); its channels go to the buffers\n"
-    "                   named \"in1\", \"in2\", ... (\"in\" is \"in1\"), clipped to [-1, 1], full scale "
-    "2^30\n"
-    "  --out OUT        a 32-bit float WAV of the buffers named \"out1\", \"out2\", ... (\"out\" is "
-    "\"out1\"),\n"
-    "                   not clipped; put in place only once complete\n"
+    "  --in IN          a sound file (any format libsndfile reads; '-' is standard input); its\n"
+    "                   channels go to the buffers named \"in1\", \"in2\", ... (\"in\" is \"in1\"),\n"
+    "                   clipped to [-1, 1], full scale 2^30\n"
+    "  --out OUT        a 32-bit float WAV (RF64 beyond 4 GiB) of the buffers named \"out1\", \"out2\",\n"
+    "                   ... (\"out\" is \"out1\"), not clipped; put in place only once complete; '-'\n"
+    "                   is standard output, and the scripts' answers then go to standard error\n"
     "  --raw CHANNELS   IN and OUT hold headerless interleaved signed 32-bit little-endian samples,\n"
-    "                   taken and written unchanged; CHANNELS is the input's; needs --rate\n"
+    "                   taken and written unchanged ('-' as above); CHANNELS is the input's;\n"
+    "                   needs --rate\n"
     "  --rate HZ        the sample rate of raw input, or of --frames without input\n"
     "  --frames N       without --in: N frames of silence into the input buffers (needs --rate);\n"
     "                   with --in: at most N frames of the input\n"
     "  --tail SECONDS   that much more silence after the input, for echoes to die away\n"
-    "Every effect of the pipe gets the rate as -clock first; blocks are the pipe's block length.\n"
+    "Every effect of the pipe gets the rate as -clock first (one that cannot run at it ends the\n"
+    "stream before anything is written); blocks are the pipe's block length.\n"
     "  --               ends the options: every later word is a FILE\n"
     "\n"
     "With --png and --size (first), the scripts run against a frame window named $window of that size,\n"
-    "without a display, and what it shows is written to OUT.png once every command succeeded.\n"
-    "\n"
-    "  --version        show the program's version\n"
-    "  --help           show this text\n";
+    "without a display, and what it shows is written to OUT.png once every command succeeded
+"
+    "('-' is standard output, and the scripts' answers then go to standard error).
+"
+    "
+"
+    "  --version        show the program's version
+"
+    "  --help           show this text
+";
 
 namespace {
 
@@ -153,8 +162,16 @@ bool parseStreamOptions(int argc, char** argv, StreamOptions& options, std::stri
         error = "a stream without --in needs --frames";
         return false;
     }
+    // Standard input cannot hold the sound and the scripts at once.
+    const bool scriptsFromInput =
+        options.scripts.empty() ||
+        std::find(options.scripts.begin(), options.scripts.end(), "-") != options.scripts.end();
+    if (options.in == "-" && scriptsFromInput) {
+        error = "--in - reads the sound from standard input, so the scripts must come from files";
+        return false;
+    }
     std::error_code unknown;
-    if (!options.in.empty() && !options.out.empty() &&
+    if (!options.in.empty() && !options.out.empty() && options.in != "-" && options.out != "-" &&
         (options.in == options.out || std::filesystem::equivalent(options.in, options.out, unknown))) {
         error = "the output '" + options.out + "' would overwrite the input; choose another name";
         return false;

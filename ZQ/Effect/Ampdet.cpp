@@ -17,23 +17,43 @@ const ZQ_Option ZQ_Effect_Ampdet::options[] = {
     ZQ_parent_row(ZQ_Effect::options),
 };
 
-bool ZQ_Effect_Ampdet::factorFor(float frequency, int32_t clock, int32_t& factor) {
-    if (clock == 0) return false;
+namespace {
+
+// Below 0 Hz and above -clock / (2 pi) the factor is negative: the envelope would move away from the
+// signal and run off without end.
+constexpr char kRunsAway[] =
+    "makes the envelope run away at this clock: a frequency below 0 must lie below -clock / (2 pi)";
+
+}  // namespace
+
+ZQ_Effect_Ampdet::Factor ZQ_Effect_Ampdet::factorFor(float frequency, int32_t clock, int32_t& factor) {
+    if (clock == 0) return Factor::none;
     if (frequency == 0.0f) {
         factor = 2147483647;
-        return true;
+        return Factor::computed;
     }
     // 2 pi * 2^30 and pi: the factor has 31 fraction bits. Frequencies whose factor would pass the
     // 32-bit range are held at its ends.
     const double f = frequency;
-    factor = ZQ_truncate_saturated(6746518852.261009 * f / (3.141592653589793 * f + 0.5 * clock));
+    const int32_t computed =
+        ZQ_truncate_saturated(6746518852.261009 * f / (3.141592653589793 * f + 0.5 * clock));
+    if (computed < 0) return Factor::runsAway;
+    factor = computed;
+    return Factor::computed;
+}
+
+bool ZQ_Effect_Ampdet::retune() {
+    int32_t rise = 0, fall = 0;
+    const Factor attackFactor = factorFor(attackFrequency, clock, rise);
+    const Factor releaseFactor = factorFor(releaseFrequency, clock, fall);
+    if (attackFactor == Factor::runsAway || releaseFactor == Factor::runsAway) return false;
+    if (attackFactor == Factor::computed) attack.store(rise, std::memory_order_relaxed);
+    if (releaseFactor == Factor::computed) release.store(fall, std::memory_order_relaxed);
     return true;
 }
 
 void ZQ_Effect_Ampdet::clockChanged() {
-    int32_t factor;
-    if (factorFor(attackFrequency, clock, factor)) attack.store(factor, std::memory_order_relaxed);
-    if (factorFor(releaseFrequency, clock, factor)) release.store(factor, std::memory_order_relaxed);
+    if (!retune()) ZQ_refuse_value(kRunsAway);
 }
 
 template <bool Rectify, bool Follow, int32_t Mode>
@@ -85,23 +105,24 @@ ZQ_value ZQ_Effect_Ampdet::m_a(ZQ_Effect_Ampdet* self, ZQ_value value) {
     return ZQ_buffer_option(self->rectified, value);
 }
 
-// A negative frequency gives a negative factor, which drives the envelope away from the signal.
-constexpr char kNegativeFrequency[] = "takes a frequency from 0 up; below 0 the envelope runs away";
+// Sets `field` to v and recomputes the factors; one that would run away is refused, and the field
+// goes back to what it was.
+void ZQ_Effect_Ampdet::setFrequency(float& field, double v) {
+    const float previous = field;
+    field = static_cast<float>(v);
+    if (retune()) return;
+    field = previous;
+    ZQ_refuse_value(kRunsAway);
+}
 
 ZQ_value ZQ_Effect_Ampdet::m_f1(ZQ_Effect_Ampdet* self, ZQ_value value) {
     double v;
-    if (ZQ_option_number(value, v) && ZQ_option_within(v, 0.0, FLT_MAX, kNegativeFrequency)) {
-        self->attackFrequency = static_cast<float>(v);
-        self->clockChanged();
-    }
+    if (ZQ_option_number(value, v)) self->setFrequency(self->attackFrequency, v);
     return ZQ_value::ofFloat(self->attackFrequency);
 }
 
 ZQ_value ZQ_Effect_Ampdet::m_f2(ZQ_Effect_Ampdet* self, ZQ_value value) {
     double v;
-    if (ZQ_option_number(value, v) && ZQ_option_within(v, 0.0, FLT_MAX, kNegativeFrequency)) {
-        self->releaseFrequency = static_cast<float>(v);
-        self->clockChanged();
-    }
+    if (ZQ_option_number(value, v)) self->setFrequency(self->releaseFrequency, v);
     return ZQ_value::ofFloat(self->releaseFrequency);
 }

@@ -18,11 +18,13 @@ public:
     std::atomic<int32_t> release{0};
     int32_t envelope = 0;  // signal state, a sample
 
-    // The smoothing factor 2 pi f / (2 pi f + clock) for `frequency` f; false (nothing to change)
-    // while `clock` is 0. A frequency of 0 follows at once.
-    static bool factorFor(float frequency, int32_t clock, int32_t& factor);
+    enum class Factor { none, computed, runsAway };
+    // The smoothing factor 2 pi f / (2 pi f + clock) for `frequency` f; none (nothing to change) while
+    // `clock` is 0, and none either where it would be negative. A frequency of 0 follows at once.
+    static Factor factorFor(float frequency, int32_t clock, int32_t& factor);
 
     void process() override;
+    // A clock at which a factor would run away keeps the factors there were, and is refused.
     void clockChanged() override;
     void reset() override { envelope = 0; }
 
@@ -35,6 +37,10 @@ public:
     static const ZQ_Option options[];
 
 private:
+    // Both factors for the current frequencies and clock; false, changing neither, when one would run
+    // away.
+    bool retune();
+    void setFrequency(float& field, double v);
     template <bool Rectify, bool Follow, int32_t Mode>
     void detect(const int32_t* in, int32_t* rect, int32_t* out, int32_t n);
 };

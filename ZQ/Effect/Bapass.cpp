@@ -16,9 +16,24 @@ const ZQ_Option ZQ_Effect_Bapass::options[] = {
     ZQ_parent_row(ZQ_Effect::options),
 };
 
+namespace {
+
+constexpr char kUnstable[] =
+    "makes the filter unstable: f and q need the same sign (a negative f with a negative q is the band "
+    "of -f and -q)";
+constexpr char kOutOfRange[] =
+    "makes a band too high or too wide for 32-bit coefficients at this clock (it needs f below clock / "
+    "(pi sqrt 2) and pi f (1/q - q) below the clock)";
+
+}  // namespace
+
 ZQ_Effect_Bapass::Band ZQ_Effect_Bapass::recompute() {
-    // q 1 makes both corner frequencies one and q 0 makes one of them 0: no band to compute.
-    if (q == 0.0f || q == 1.0f || frequency == 0.0f || clock == 0) return Band::none;
+    // q 1 (or -1) makes both corner frequencies one and q 0 makes one of them 0: no band to compute.
+    if (q == 0.0f || q == 1.0f || q == -1.0f || frequency == 0.0f) return Band::none;
+    // The damping 1/q - q takes the sign of q, and the band's factor A that of f (1/q - q): with
+    // opposite signs A is negative and the poles leave the unit circle, at every clock.
+    if ((frequency < 0.0f) != (q < 0.0f)) return Band::unstable;
+    if (clock == 0) return Band::none;
     const double f = frequency, qq = q, fs = clock;
     const double wa = 2 * 3.141592653589793 * f * qq;
     const double wb = 2 * 3.141592653589793 * f / qq;
@@ -80,32 +95,34 @@ ZQ_value ZQ_Effect_Bapass::m_o(ZQ_Effect_Bapass* self, ZQ_value value) {
     return ZQ_buffer_option(self->output, value);
 }
 
-// Sets `field` to v and recomputes; a band whose coefficients do not fit is refused, and the field
-// goes back to what it was.
+void ZQ_Effect_Bapass::clockChanged() {
+    const Band band = recompute();
+    if (band == Band::unstable || band == Band::outOfRange)
+        ZQ_refuse_option(ZQ_ERROR_COMMAND_NOT_PARAM, band == Band::unstable ? kUnstable : kOutOfRange);
+}
+
+// Sets `field` to v and recomputes; a band that would be unstable or whose coefficients do not fit is
+// refused, and the field goes back to what it was.
 void ZQ_Effect_Bapass::retune(float& field, double v) {
     const float previous = field;
     field = static_cast<float>(v);
-    if (recompute() != Band::outOfRange) return;
+    const Band band = recompute();
+    if (band != Band::unstable && band != Band::outOfRange) return;
     field = previous;
-    ZQ_refuse_option(ZQ_ERROR_COMMAND_NOT_PARAM,
-                     "makes a band too high or too wide for 32-bit coefficients at this clock (it needs "
-                     "f below clock / (pi sqrt 2) and pi f (1/q - q) below the clock)");
+    ZQ_refuse_option(ZQ_ERROR_COMMAND_NOT_PARAM, band == Band::unstable ? kUnstable : kOutOfRange);
 }
 
 ZQ_value ZQ_Effect_Bapass::m_f(ZQ_Effect_Bapass* self, ZQ_value value) {
     double v;
-    if (ZQ_option_number(value, v) &&
-        ZQ_option_within(v, 0.0, FLT_MAX, "takes a frequency from 0 up; below 0 the filter is unstable"))
-        self->retune(self->frequency, v);
+    if (ZQ_option_number(value, v)) self->retune(self->frequency, v);
     return ZQ_value::ofFloat(self->frequency);
 }
 
-// Above 1 (and just below 0) the damping turns negative and the filter rings up without end, so q
-// is taken from 0 to 1 only.
+// Beyond 1 in size the damping turns negative for a positive f, so q is taken from -1 to 1 only.
 ZQ_value ZQ_Effect_Bapass::m_q(ZQ_Effect_Bapass* self, ZQ_value value) {
     double v;
     if (ZQ_option_number(value, v) &&
-        ZQ_option_within(v, 0.0, 1.0, "takes a q from 0 to 1; above 1 the filter is unstable"))
+        ZQ_option_within(v, -1.0, 1.0, "takes a q from -1 to 1; beyond, the filter is unstable"))
         self->retune(self->q, v);
     return ZQ_value::ofFloat(self->q);
 }

@@ -11,7 +11,7 @@ public:
     ZQ_Ref<ZQ_Buffer> input;  // cleared when the buffer is deleted
     ZQ_Ref<ZQ_Buffer> output;
     float frequency = 0.0f;  // Hz
-    float q = 0.0f;          // 0 .. 1; 0 and 1 leave the coefficients as they are
+    float q = 0.0f;          // -1 .. 1, of the sign of `frequency`; 0 and 1 in size leave the coefficients
     // Coefficients, c0 with 30 fraction bits, c1 and c2 with 31; all 0 (silence) until computed.
     std::atomic<int32_t> c0{0};
     std::atomic<int32_t> c1{0};
@@ -20,8 +20,8 @@ public:
     int32_t y1 = 0, y2 = 0;  // the last two results
 
     void process() override;
-    // A clock at which the band has no 32-bit coefficients keeps those it had.
-    void clockChanged() override { recompute(); }
+    // A clock at which the band has no 32-bit coefficients keeps those it had, and is refused.
+    void clockChanged() override;
     void reset() override { x1 = x2 = y1 = y2 = 0; }
 
     static ZQ_value m_i(ZQ_Effect_Bapass* self, ZQ_value value);
@@ -32,7 +32,7 @@ public:
     static const ZQ_Option options[];
 
 private:
-    enum class Band { none, computed, outOfRange };
+    enum class Band { none, computed, unstable, outOfRange };
     Band recompute();
     void retune(float& field, double v);
 };

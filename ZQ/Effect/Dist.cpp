@@ -84,13 +84,33 @@ ZQ_value ZQ_Effect_Dist::m_o(ZQ_Effect_Dist* self, ZQ_value value) {
     return ZQ_buffer_option(self->output, value);
 }
 
-// Drives within 0 .. 1 keep the clipper's 32-bit arithmetic exact; others are refused.
+namespace {
+
+// Whether drive d and softness s give a threshold, and a knee four times over, that fit 32 bits: the
+// knee's widths are then exact, whatever the signs of d and s.
+bool kneeFits(int32_t d, double s) {
+    const double e = std::trunc(d * (1.0 - s));
+    if (!(e >= -2147483648.0 && e <= 2147483647.0)) return false;
+    const double fourKnees = 4 * std::trunc((d - e) / 2);
+    return fourKnees >= -2147483648.0 && fourKnees <= 2147483647.0;
+}
+
+constexpr char kKneeOverflows[] = "would make the knee (drive times softness) overflow 32 bits";
+
+}  // namespace
+
+// A drive beyond 1 in size would let the output, four times the clipped sample, pass 32 bits.
 ZQ_value ZQ_Effect_Dist::m_d(ZQ_Effect_Dist* self, ZQ_value value) {
     double v;
     if (ZQ_option_number(value, v) &&
-        ZQ_option_within(v, 0.0, 1.0, "takes a drive from 0 to 1; more would overflow the clipper")) {
-        self->drive.store(static_cast<int32_t>(v * 536870912.0), std::memory_order_relaxed);
-        self->recomputeKnee();
+        ZQ_option_within(v, -1.0, 1.0, "takes a drive from -1 to 1; more would overflow the clipper")) {
+        const int32_t d = static_cast<int32_t>(v * 536870912.0);
+        if (kneeFits(d, self->softness)) {
+            self->drive.store(d, std::memory_order_relaxed);
+            self->recomputeKnee();
+        } else {
+            ZQ_refuse_value(kKneeOverflows);
+        }
     }
     return ZQ_value::ofFloat(static_cast<float>(self->drive.load(std::memory_order_relaxed) / 1073741824.0));
 }
@@ -98,18 +118,21 @@ ZQ_value ZQ_Effect_Dist::m_d(ZQ_Effect_Dist* self, ZQ_value value) {
 // Softness is the share of the drive given to the knee.
 ZQ_value ZQ_Effect_Dist::m_s(ZQ_Effect_Dist* self, ZQ_value value) {
     double v;
-    if (ZQ_option_number(value, v) && ZQ_option_within(v, 0.0, 1.0, "takes a softness from 0 to 1")) {
-        self->softness = v;
-        self->recomputeKnee();
+    if (ZQ_option_number(value, v)) {
+        if (kneeFits(self->drive.load(std::memory_order_relaxed), v)) {
+            self->softness = v;
+            self->recomputeKnee();
+        } else {
+            ZQ_refuse_value(kKneeOverflows);
+        }
     }
     return ZQ_value::ofFloat(static_cast<float>(self->softness));
 }
 
-// A negative speed moves the bias toward the clipped part instead of away, without end.
+// A negative speed moves the bias toward the clipped part instead of away from it.
 ZQ_value ZQ_Effect_Dist::m_k(ZQ_Effect_Dist* self, ZQ_value value) {
     double v;
-    if (ZQ_option_number(value, v) &&
-        ZQ_option_within(v, 0.0, FLT_MAX, "takes a speed from 0 up; below 0 the bias runs away")) {
+    if (ZQ_option_number(value, v)) {
         self->speed = static_cast<float>(v);
         self->recomputeBiasRate();
     }

@@ -14,12 +14,12 @@ public:
     int32_t bias = 0;                        // signal state, a quarter-scale sample
     std::atomic<int32_t> biasRate{1 << 26};  // the bias's step as a fraction of 2^32
     float speed = 0.0f;                      // sets biasRate, at 48 kHz
-    std::atomic<int32_t> drive{1 << 24};     // 2^29 per unit of `-d`, 0 .. 1
+    std::atomic<int32_t> drive{1 << 24};     // 2^29 per unit of `-d`, -1 .. 1
     std::atomic<int32_t> knee{0};            // derived from drive and softness
     std::atomic<int32_t> threshold{0};       // derived from drive and softness
     int32_t kneeShift = 1;                   // no option changes it
     std::atomic<int32_t> flags{0};           // bit 0: asymmetric clipping
-    double softness = 0.5;                   // 0 .. 1: the share of the drive given to the knee
+    double softness = 0.5;                   // the share of the drive given to the knee
 
     ZQ_Effect_Dist() { recomputeKnee(); }
 

@@ -54,8 +54,16 @@ ZQ_value ZQ_Effect::m_clock(ZQ_Effect* self, ZQ_value value) {
     int32_t clock;
     // A rate that is no number, or none that a filter can run at, leaves the rate as it was.
     if (value.truncatedInt(clock) && clock >= 1 && clock <= kMaxClock) {
+        const int32_t previous = self->clock;
         self->clock = clock;
         self->clockChanged();
+        // An effect that cannot serve at the new rate refuses it and keeps what it had, the rate too.
+        ZQ_result code;
+        const char* reason;
+        if (ZQ_take_option_refusal(code, reason)) {
+            self->clock = previous;
+            ZQ_refuse_option(code, reason);
+        }
     }
     return ZQ_value::ofInt(self->clock);
 }

@@ -76,16 +76,42 @@ TEST(Console, NamesStandForHandlesAndDeletedOnesAreRefused) {
         "x = ZQ_Buffer -nope\n");
     EXPECT_EQ(run.exitCode, 1);
     const auto out = lines(run.out);
-    ASSERT_EQ(out.size(), 8u) << run.out;
+    ASSERT_EQ(out.size(), 7u) << run.out;
     const std::string handle = out[0];
     EXPECT_TRUE(std::regex_match(handle, std::regex(kHandle)));
     EXPECT_EQ(out[1], "8");
-    EXPECT_EQ(out[2], "spcpp: ZQ_Buffer " + handle + " -l");
-    EXPECT_EQ(out[3], "spcpp: object '" + handle + "' not found");
-    EXPECT_EQ(out[4], "spcpp: line 5: '$nobody' names no object");
-    EXPECT_EQ(out[5], "spcpp: ZQ_Buffer -nope");
-    EXPECT_EQ(out[6], "spcpp: param 'nope' not found");
-    EXPECT_TRUE(std::regex_match(out[7], std::regex(kHandle)));  // made before the failure, so named
+    EXPECT_EQ(out[2], "spcpp: line 4: '$b' names an object that was deleted");
+    EXPECT_EQ(out[3], "spcpp: line 5: '$nobody' names no object");
+    EXPECT_EQ(out[4], "spcpp: ZQ_Buffer -nope");
+    EXPECT_EQ(out[5], "spcpp: param 'nope' not found");
+    EXPECT_TRUE(std::regex_match(out[6], std::regex(kHandle)));  // made before the failure, so named
+}
+
+// A new object often takes the address of one just deleted (the sanitizer's quarantine hides this,
+// the plain build shows it): the old name must not reach the new object, through any of its uses.
+TEST(Console, ANameDoesNotPassToAnObjectMadeWhereItsOwnWas) {
+    struct Case {
+        const char* use;      // a command with $old in it
+        const char* refusal;  // what the console answers
+    };
+    const Case cases[] = {
+        {"ZQ_Buffer $old -delete", "spcpp: line 4: '$old' names an object that was deleted"},
+        {"ZQ_Buffer $old -l 64", "spcpp: line 4: '$old' names an object that was deleted"},
+        {"ZQ_Effect_Copy -i $old", "spcpp: line 4: '$old' names an object that was deleted"},
+        {"alias = ZQ_Buffer $old -l", "spcpp: line 4: '$old' names an object that was deleted"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.use);
+        const ProgramRun run = spcpp(std::string("old = ZQ_Buffer -l 8\n"
+                                                 "ZQ_Buffer $old -delete\n"
+                                                 "new = ZQ_Buffer -l 8\n") +
+                                     c.use + "\nZQ_Buffer $new -l\n");
+        EXPECT_EQ(run.exitCode, 1);
+        const auto out = lines(run.out);
+        ASSERT_EQ(out.size(), 4u) << run.out;  // two handles, the refusal, the new buffer's length
+        EXPECT_EQ(out[2], c.refusal);
+        EXPECT_EQ(out[3], "8") << "the new buffer is untouched";
+    }
 }
 
 TEST(Console, ANameKeepsTheObjectMadeOrElseTheLastObjectAnswered) {

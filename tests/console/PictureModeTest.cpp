@@ -156,7 +156,7 @@ TEST_F(PictureMode, RefusesWrongRequestsWithOneLineAndWritesNothing) {
     const std::string missing = file("nowhere") / "out.png";
     const struct {
         std::vector<std::string> arguments;
-        std::string line;  // the last line printed
+        std::string line;  // the one line on standard error
     } cases[] = {
         {{"--png", out}, "spcpp: the picture mode needs --png OUT.png and --size WIDTH HEIGHT"},
         {{"--size", "8", "8", good}, "spcpp: the picture mode needs --png OUT.png and --size WIDTH HEIGHT"},
@@ -177,7 +177,7 @@ TEST_F(PictureMode, RefusesWrongRequestsWithOneLineAndWritesNothing) {
         {{"--png", out, "--size", "8", "8", "nosuch.spc"}, "spcpp: cannot open the script 'nosuch.spc'"},
         {{"--png", missing, "--size", "8", "8", good},
          "spcpp: cannot write '" + missing + "': No such file or directory"},
-        {{"--png", folder, "--size", "8", "8", good}, "spcpp: cannot write '" + folder + "': Is a directory"},
+        {{"--png", folder, "--size", "8", "8", good}, "spcpp: cannot write '" + folder + "': it is a folder"},
         {{"--png", out, "--size", "8", "8", failing},
          "spcpp: a command failed, so '" + out + "' was not written"},
         {{"--png", out, "--size", "8", "8", good, unknown},
@@ -189,11 +189,10 @@ TEST_F(PictureMode, RefusesWrongRequestsWithOneLineAndWritesNothing) {
         std::string command;
         for (const std::string& a : c.arguments) command += " " + a;
         EXPECT_EQ(run.exitCode, 1) << command;
-        const auto printed = lines(run.out);
-        ASSERT_FALSE(printed.empty()) << command;
-        EXPECT_EQ(printed.back(), c.line) << command;
-        // The scripts' own messages come first; the mode says it once.
-        EXPECT_EQ(std::count(printed.begin(), printed.end(), c.line), 1) << command;
+        // The scripts' own messages are their answers, on standard output; the mode's failure is one
+        // line on standard error, as the stream mode's are.
+        EXPECT_EQ(lines(run.errors), std::vector<std::string>{c.line}) << command;
+        EXPECT_EQ(run.out.find(c.line), std::string::npos) << command;
         EXPECT_EQ(zq_test::slurp(out), "earlier") << command;
         EXPECT_FALSE(fs::exists(missing)) << command;
         int files = 0;

@@ -175,6 +175,9 @@ struct Failure {
     int currentDriver;
 };
 
+// Lists and failure messages show a case by its description rather than as a dump of its bytes.
+void PrintTo(const Failure& failure, std::ostream* out) { *out << failure.what; }
+
 class FailingDriver : public Host, public testing::WithParamInterface<Failure> {};
 
 TEST_P(FailingDriver, IsReportedOnceAndStopsTheCommand) {

@@ -117,7 +117,8 @@ TEST_F(BapassTest, CoefficientsFollowEveryInput) {
 }
 
 // Where its coefficients fit in 32 bits the filter is stable, up to the highest band: an impulse dies
-// away. A clock at which the band's coefficients would not fit keeps those the filter had.
+// away. A clock at which the band's coefficients would not fit keeps those the filter had, and is
+// refused.
 TEST_F(BapassTest, StaysStableWhereItsCoefficientsFit) {
     buildPipe(4000);
     auto* bapass =
@@ -129,7 +130,10 @@ TEST_F(BapassTest, StaysStableWhereItsCoefficientsFit) {
     for (const int32_t y : response) ASSERT_LT(std::abs(static_cast<int64_t>(y)), 1 << 30);
     for (int i = 3900; i < 4000; ++i) EXPECT_LT(std::abs(response[i]), 1000) << i;
 
-    ASSERT_EQ(ZQ_OK, run("%o -clock 32000", bapass));  // 9000 Hz is too high for 32000 Hz
+    // 9000 Hz is too high for 32000 Hz: the clock is refused, so that no stream runs on silently.
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(ZQ_ERROR_COMMAND_NOT_PARAM, run("%o -clock 32000", bapass));
+    EXPECT_THAT(testing::internal::GetCapturedStdout(), testing::HasSubstr("too high or too wide"));
     expectCoefficients(bapass, 1952763546, 2105569863, 1052784931);
     ASSERT_EQ(ZQ_OK, run("%o -clock 96000", bapass));
     EXPECT_NE(1952763546, bapass->c0.load());
