@@ -61,35 +61,46 @@ void Lv2Effect::connect(uint32_t port, void* data) {
 
 void Lv2Effect::activate() {
     if (auto* pipe = static_cast<ZQ_Soundpipe*>(application_.objects[ZQ_Application::kPipe])) pipe->reset();
+    starting_ = true;
 }
 
 void Lv2Effect::run(uint32_t frames) {
-    if (state_) applyState(*state_);
-    if (cutoff_) applyCutoff(*cutoff_);
+    const bool switched = state_ && applyState(*state_);
+    const bool moved = cutoff_ && applyCutoff(*cutoff_);
+    if (starting_ && (switched || moved)) {
+        // A change is played out over the pipe's next block: here a sample of silence, thrown away, so
+        // that the host's first block is filtered (or not) from its first sample.
+        const float silence[1] = {0.0f};
+        float ignored[1];
+        plugin::runBlock(application_, silence, ignored, nullptr, 1);
+    }
+    starting_ = false;
     // No host buffer holds more than this.
     const auto n = static_cast<int32_t>(std::min<uint32_t>(frames, std::numeric_limits<int32_t>::max()));
     plugin::runBlock(application_, input_, left_, right_, n);
 }
 
-void Lv2Effect::applyState(float value) {
+bool Lv2Effect::applyState(float value) {
     // A toggle: above one half is on. Not a number changes nothing, as in the VST 2.x effect.
-    if (std::isnan(value)) return;
+    if (std::isnan(value)) return false;
     const int32_t on = value > 0.5f ? 1 : 0;
     ZQ_Application::Param& state = application_.stateParam;
-    if (state.asInt() == on) return;
+    if (state.asInt() == on) return false;
     state.payload = ZQ_value::ofInt(on).payload;
     state.changed(application_.datumFor(state));
+    return true;
 }
 
-void Lv2Effect::applyCutoff(float hertz) {
-    if (std::isnan(hertz) || hertz == appliedCutoff_) return;
+bool Lv2Effect::applyCutoff(float hertz) {
+    if (std::isnan(hertz) || hertz == appliedCutoff_) return false;
     appliedCutoff_ = hertz;
     // The knob goes to the position whose cutoff comes closest, as the program's --cutoff does.
     const float units = knobPositionFor(std::clamp(hertz, kCutoffMinimum, kCutoffMaximum));
     ZQ_Application::Param& frequency = application_.frequencyParam;
-    if (frequency.asFloat() == units) return;
+    if (frequency.asFloat() == units) return false;
     frequency.payload = ZQ_value::ofFloat(units).payload;
     frequency.changed(application_.datumFor(frequency));
+    return true;
 }
 
 }  // namespace qorv::lv2

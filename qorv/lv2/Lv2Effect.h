@@ -1,6 +1,8 @@
 // One instance of the LV2 plug-in: the product's application without its editor, played through the
 // same pipe in the same way as the VST 2.x effect. Control ports are read at the start of each run, so
-// a change the host makes between two runs takes effect with the second.
+// a change the host makes between two runs takes effect with the second (a switch fades over that
+// run). The values of the first run after activation are where the instance starts: they apply from
+// its first sample, as the stand-alone program's renderer prepares the effect.
 #pragma once
 
 #include <cstdint>
@@ -32,8 +34,9 @@ private:
     Lv2Effect(const Lv2Effect&) = delete;
     Lv2Effect& operator=(const Lv2Effect&) = delete;
 
-    void applyState(float value);
-    void applyCutoff(float hertz);
+    // Each answers whether the application changed.
+    bool applyState(float value);
+    bool applyCutoff(float hertz);
 
     ZQ_Application application_;
     const float* input_ = nullptr;
@@ -43,6 +46,8 @@ private:
     const float* cutoff_ = nullptr;
     // The cutoff in Hz last applied; the knob stays where it is while the port keeps this value.
     float appliedCutoff_;
+    // Until the first run after activation, whose controls are where the instance starts.
+    bool starting_ = true;
 };
 
 }  // namespace qorv::lv2
