@@ -16,6 +16,28 @@ constexpr const char* kPluginUri = "https://qorv.example/plugins/highpass";
 // Where hosts of this program, and the ones it starts, look for bundles: the build's, then the system's.
 inline void useBuildBundle() { setenv("LV2_PATH", QORV_LV2_PATH, 1); }
 
+// Runs `start` (which starts a host of Debian's: lv2apply, jalv) in the environment such a host needs
+// to load the build's sound binary. In the sanitizer build that binary is instrumented, so the
+// sanitizer's run time must come first, and the host's own leaks are not ours to judge.
+template <class Start>
+auto asDebianHost(Start start) {
+#if defined(SANITIZER_RUNTIME)
+    setenv("LD_PRELOAD", SANITIZER_RUNTIME, 1);
+    const char* options = getenv("ASAN_OPTIONS");
+    const std::string kept = options ? options : "";
+    setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+    auto result = start();
+    unsetenv("LD_PRELOAD");
+    if (options)
+        setenv("ASAN_OPTIONS", kept.c_str(), 1);
+    else
+        unsetenv("ASAN_OPTIONS");
+    return result;
+#else
+    return start();
+#endif
+}
+
 // One world for the test program, loaded from LV2_PATH once and kept.
 class World {
 public:

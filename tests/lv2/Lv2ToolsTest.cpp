@@ -211,7 +211,7 @@ TEST_P(Lv2apply, RendersAFileExactlyAsTheProgramDoes) {
     std::vector<std::string> lv2Arguments{"-i", input, "-o", viaLv2};
     lv2Arguments.insert(lv2Arguments.end(), job.lv2applyControls.begin(), job.lv2applyControls.end());
     lv2Arguments.push_back(lv2test::kPluginUri);
-    const zq_test::ProgramRun lv2 = runProgram(LV2APPLY, lv2Arguments);
+    const zq_test::ProgramRun lv2 = lv2test::asDebianHost([&] { return runProgram(LV2APPLY, lv2Arguments); });
     ASSERT_EQ(lv2.exitCode, 0) << lv2.out << lv2.errors;
 
     std::vector<std::string> qorvArguments{"--render", input, viaVst};
