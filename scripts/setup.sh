@@ -20,6 +20,8 @@ packages=(
   dbus at-spi2-core python3-gi gir1.2-atspi-2.0 python3-pyatspi python3-xlib  # its test: menus through the accessibility tree, the editor through XTest
   g++-mingw-w64-x86-64-posix      # the Windows cross build: compilers, windres, objdump
   wine64 wine                     # runs the Windows tests; wine holds the wine and wineboot commands
+  lv2-dev liblilv-dev             # the LV2 plug-in's headers and schemas; the test host of our own on lilv
+  lilv-utils sordi jalv           # Debian's LV2 hosts and validator in its tests: lv2apply, lv2info, sord_validate, jalv
 )
 
 missing=()
