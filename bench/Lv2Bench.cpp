@@ -95,14 +95,14 @@ void Lv2Run(benchmark::State& state) {
 }
 BENCHMARK(Lv2Run);
 
-// The console's report, and at its end the ratio of the two times per sample (of the medians, when
-// the run was repeated).
+// The console's report, and at its end the ratio of the two processor times per sample (of the
+// medians, when the run was repeated).
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs)
             if (!run.error_occurred && (run.aggregate_name.empty() || run.aggregate_name == "median"))
-                perSample_[run.run_name.function_name] = run.GetAdjustedRealTime() / kBlock;
+                perSample_[run.run_name.function_name] = run.GetAdjustedCPUTime() / kBlock;
         ConsoleReporter::ReportRuns(runs);
     }
     void Finalize() override {
