@@ -115,9 +115,11 @@ private:
 };
 
 // The plug-in in this process on the counting signal from sample `first`, in blocks of `period`.
-std::vector<float> offline(long first, std::size_t frames, int rate, uint32_t period, float cutoff) {
+std::vector<float> offline(long first, std::size_t frames, int rate, uint32_t period, float cutoff,
+                           float state) {
     lv2test::Instance lv2(rate);
     lv2.setCutoff(cutoff);
+    lv2.setState(state);
     std::vector<float> input(frames), left(frames), right(frames);
     for (std::size_t i = 0; i < frames; ++i) input[i] = TestClient::signalAt(first + static_cast<long>(i));
     for (std::size_t start = 0; start < frames; start += period) {
@@ -130,7 +132,8 @@ std::vector<float> offline(long first, std::size_t frames, int rate, uint32_t pe
 struct Case {
     const char* name;
     std::vector<std::string> controls;
-    float cutoff;  // what the controls set, in Hz
+    float cutoff;  // what the controls set: the cutoff in Hz and the switch
+    float state;
 };
 
 class Lv2InJalv : public testing::TestWithParam<Case> {};
@@ -183,16 +186,16 @@ TEST_P(Lv2InJalv, PlaysTheSignalAsTheOfflineRendering) {
     long low = 0, high = 4095;
     while (low < high) {
         const long middle = (low + high) / 2;
-        if (offline(middle, 1, kRate, kPeriod, c.cutoff)[0] < left[start])
+        if (offline(middle, 1, kRate, kPeriod, c.cutoff, c.state)[0] < left[start])
             low = middle + 1;
         else
             high = middle;
     }
-    const std::vector<float> head = offline(low, 64, kRate, kPeriod, c.cutoff);
+    const std::vector<float> head = offline(low, 64, kRate, kPeriod, c.cutoff, c.state);
     const long first = std::memcmp(head.data(), left.data() + start, 64 * sizeof(float)) == 0 ? low : -1;
     ASSERT_GE(first, 0) << "no start of the signal renders as the first output heard, " << left[start];
 
-    const std::vector<float> expected = offline(first, kCompared, kRate, kPeriod, c.cutoff);
+    const std::vector<float> expected = offline(first, kCompared, kRate, kPeriod, c.cutoff, c.state);
     long differing = 0;
     for (std::size_t i = 0; i < kCompared; ++i)
         if (std::memcmp(&left[start + i], &expected[i], sizeof(float)) != 0 ||
@@ -207,8 +210,9 @@ TEST_P(Lv2InJalv, PlaysTheSignalAsTheOfflineRendering) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Controls, Lv2InJalv,
-                         testing::Values(Case{"Defaults", {}, qorv::knobCutoff(1500.0f)},
-                                         Case{"Cutoff1000", {"cutoff=1000"}, 1000.0f}),
+                         testing::Values(Case{"Defaults", {}, qorv::knobCutoff(1500.0f), 1.0f},
+                                         Case{"Cutoff1000", {"cutoff=1000"}, 1000.0f, 1.0f},
+                                         Case{"Off", {"state=0"}, qorv::knobCutoff(1500.0f), 0.0f}),
                          [](const testing::TestParamInfo<Case>& info) {
                              return std::string(info.param.name);
                          });
