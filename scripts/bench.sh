@@ -13,8 +13,9 @@ type="${ZQ_BENCH_BUILD_TYPE:-RelWithDebInfo}"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE="$type" -DZQ_BUILD_TESTS=OFF -DZQ_WARNINGS_AS_ERRORS=ON >/dev/null
 # The library and product figures; the plug-in file as hosts load it, beside the fused loop of its
 # arithmetic; the stand-alone host's block callback; the ALSA and JACK drivers (JACK's against a jackd
-# it starts); the console's stream mode beside sox.
-programs="zq_benchmarks zq_plugin_file_benchmarks zq_host_benchmarks zq_alsa_benchmarks zq_jack_benchmarks zq_stream_benchmarks"
+# it starts); the console's stream mode beside sox; the LV2 plug-in's run beside the VST 2.x effect's
+# processReplacing.
+programs="zq_benchmarks zq_plugin_file_benchmarks zq_host_benchmarks zq_alsa_benchmarks zq_jack_benchmarks zq_stream_benchmarks zq_lv2_benchmarks"
 # shellcheck disable=SC2086
 cmake --build "$build" -j"$(nproc)" --target $programs
 

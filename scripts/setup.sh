@@ -23,6 +23,8 @@ packages=(
   wine64 wine                     # runs the Windows tests; wine holds the wine and wineboot commands
   dpkg-dev file lintian           # the Debian package: dpkg-shlibdeps finds its dependencies; its check
   desktop-file-utils appstream man-db  # the desktop entry, the AppStream metadata and the manual pages
+  lv2-dev liblilv-dev             # the LV2 plug-in's headers and schemas; the test host of our own on lilv
+  lilv-utils sordi jalv           # Debian's LV2 hosts and validator in its tests: lv2apply, lv2info, sord_validate, jalv
 )
 
 missing=()

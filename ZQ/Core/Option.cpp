@@ -10,7 +10,14 @@ struct Refusal {
     ZQ_result code = nullptr;
     const char* reason = nullptr;
 };
+// In the initial TLS block: in a plug-in that a host loads with dlopen, a thread's copy of a dynamic
+// TLS variable is allocated when the thread first uses it, which may be in the host's audio thread,
+// where a parameter's reaction runs its commands.
+#if defined(__ELF__)
+thread_local Refusal refusal __attribute__((tls_model("initial-exec")));
+#else
 thread_local Refusal refusal;
+#endif
 }  // namespace
 
 void ZQ_refuse_option(ZQ_result code, const char* reason) { refusal = {code, reason}; }

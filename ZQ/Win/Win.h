@@ -63,6 +63,9 @@ public:
 
     // Shows the rectangle `rect` of the area at once; the platform window overrides it.
     virtual void repaint(const ZQ_Rect& rect);
+    // The platform's id of the window that holds this one (the host's), above which dialogs stay; 0
+    // for none, as for a window shown on no display.
+    virtual unsigned long ownerId() const { return 0; }
 
     // Composes the cells that `area` meets, from the last row up and each row from the left, and hands
     // each to `present`. False when painting is busy elsewhere for longer than the time-out: the paint

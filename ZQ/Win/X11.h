@@ -25,6 +25,7 @@ public:
 
     // Paints `rect` onto the child window at once, on the caller's thread; nothing while closed.
     void repaint(const ZQ_Rect& rect) override;
+    unsigned long ownerId() const override { return parent; }
 
     // True once the child window has been destroyed under us (with its parent) or the X server went
     // away; the window stays open in name until hwnd(0).

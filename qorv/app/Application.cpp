@@ -116,7 +116,7 @@ ZQ_result ZQ_Application::init() {
     maxBlock = kMaxBlock;
 
     createPipe();
-    createWidgets();
+    if (withEditor) createWidgets();
 
     stateParam.kind = kKindSwitch;
     stateParam.length = -1;
@@ -156,7 +156,8 @@ ZQ_result ZQ_Application::exit() {
             ZQ_command(cDeleteObject, object(objects[i]));
             objects[i] = nullptr;
         }
-    for (int i = kWidgetSlots - 1; i >= 0; --i) {
+    // The sound side alone made no widgets, so it has no empty slot to speak of.
+    for (int i = withEditor ? kWidgetSlots - 1 : -1; i >= 0; --i) {
         if (widgets[i]) {
             ZQ_command(cDeleteWidget, object(widgets[i]));
             widgets[i] = nullptr;

@@ -95,6 +95,10 @@ public:
         void changed(void* datum) override;
     };
 
+    // Cleared before init, the application is its sound side alone: the pipe and the parameters
+    // without widgets, so that a parameter's reaction reaches only the effects (the sound binary of
+    // a plug-in whose editor is a binary of its own).
+    bool withEditor = true;
     int32_t width = 0, height = 0;  // editor size in pixels
     int32_t maxBlock = 0;           // samples per pipe run, so the most a host block is cut into
     int32_t sampleRate = 0;         // Hz, written by the wrapper
@@ -126,10 +130,9 @@ public:
     // application when no control is bound or the control carries none.
     void* datumFor(const Param& param);
 
-    // The cutoff in Hz of knob position `position` between `minimum` and `maximum`: a square law in
-    // 32-bit float arithmetic.
+    // The knob's law (qorv/app/CutoffLaw.h): the cutoff in Hz of a knob position, and the position
+    // whose cutoff comes closest to one in Hz.
     static float cutoffOf(float position, float minimum, float maximum);
-    // The knob position between `minimum` and `maximum` whose cutoffOf is closest to `cutoff` (Hz).
     static float positionFor(float cutoff, float minimum, float maximum);
 
     // Preset files: the Save and Load reactions call these between pressing and releasing their

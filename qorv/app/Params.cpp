@@ -11,6 +11,7 @@
 #include "ZQ/Wid/Wid.h"
 #include "ZQ/Win/Win.h"
 #include "qorv/app/Application.h"
+#include "qorv/app/CutoffLaw.h"
 #include "qorv/app/EditorLayout.h"
 
 namespace {
@@ -110,26 +111,11 @@ void* ZQ_Application::datumFor(const Param& param) {
 }
 
 float ZQ_Application::cutoffOf(float position, float minimum, float maximum) {
-    float t = (position - minimum) / (maximum - minimum);
-    t = t * t;
-    return (maximum - minimum) * t + minimum;
+    return qorv::cutoffOf(position, minimum, maximum);
 }
 
 float ZQ_Application::positionFor(float cutoff, float minimum, float maximum) {
-    const double span = double(maximum) - minimum;
-    const double t = std::sqrt(std::clamp((double(cutoff) - minimum) / span, 0.0, 1.0));
-    const float estimate = std::clamp(static_cast<float>(minimum + t * span), minimum, maximum);
-    // cutoffOf rounds in float on its way, so the nearest answer may be a few steps of float beside
-    // the exact inverse.
-    float best = estimate, below = estimate, above = estimate;
-    const auto distance = [&](float p) { return std::fabs(cutoffOf(p, minimum, maximum) - cutoff); };
-    for (int step = 0; step < 8; ++step) {
-        below = std::max(std::nextafter(below, minimum), minimum);
-        above = std::min(std::nextafter(above, maximum), maximum);
-        for (float p : {below, above})
-            if (distance(p) < distance(best)) best = p;
-    }
-    return best;
+    return qorv::positionFor(cutoff, minimum, maximum);
 }
 
 void ZQ_Application::FrequencyParam::apply(void* datum) {

@@ -13,13 +13,9 @@
 #include "ZQ/Wid/Knob.h"
 #include "qorv/app/Product.h"
 #include "qorv/plugin/MainVstEditor.h"
-#include "qorv/plugin/SampleConversion.h"
-#include "qorv/plugin/SteadyBlock.h"
+#include "qorv/plugin/SoundSide.h"
 
 namespace {
-
-// Writable and alive as long as the program, as the interpreter needs its commands.
-char cClock[] = "ZQ_Effect %o -clock %i";
 
 constexpr std::size_t kParamText = kVstMaxParamStrLen;  // 8 bytes with the terminating zero
 
@@ -61,41 +57,12 @@ void ZQ_Main_Vst::open() {
 }
 
 void ZQ_Main_Vst::setSampleRate(float rate) {
-    // Only a rate the effects take reaches them, so the application's rate and their clocks agree; any
-    // other (not a number, infinite, negative, below 1 Hz or above the effects' highest clock) keeps
-    // the filter at the rate it has. Not-a-number fails both comparisons.
-    if (!(rate >= 1.0f && rate <= static_cast<float>(ZQ_Effect::kMaxClock))) return;
-    application.sampleRate = static_cast<int32_t>(rate);
-    auto* pipe = static_cast<ZQ_Soundpipe*>(application.objects[ZQ_Application::kPipe]);
-    if (!pipe) return;
-    pipe->effects.forEach<ZQ_Effect>([this](ZQ_Effect* effect) {
-        ZQ_command(cClock, static_cast<void*>(effect), application.sampleRate);
-    });
+    // Any other rate keeps the filter at the rate it has.
+    qorv::plugin::takeSampleRate(application, rate);
 }
 
 void ZQ_Main_Vst::processReplacing(float** inputs, float** outputs, int32_t frames) {
-    const float* input = inputs[0];
-    float* left = outputs[0];
-    float* right = outputs[1];
-    if (!input || !left) return;
-    const int32_t piece = application.maxBlock > 0 ? application.maxBlock : ZQ_Application::kMaxBlock;
-    if (qorv::plugin::processSteadyBlock(application, input, left, right, frames, piece)) return;
-    for (int32_t start = 0; start < frames; start += piece)
-        processPiece(input, left, right, start, std::min(piece, frames - start));
-}
-
-void ZQ_Main_Vst::processPiece(const float* input, float* left, float* right, int32_t start, int32_t n) {
-    auto* pipe = static_cast<ZQ_Soundpipe*>(application.objects[ZQ_Application::kPipe]);
-    auto* in = static_cast<ZQ_Buffer*>(application.objects[ZQ_Application::kInputBuffer]);
-    auto* out = static_cast<ZQ_Buffer*>(application.objects[ZQ_Application::kOutputBuffer]);
-    if (!pipe || !in || !out || !in->primary || !out->primary) return;
-    n = std::min({n, in->capacity, out->capacity});
-
-    qorv::plugin::toFixed(input + start, in->primary, n);
-    ZQ_Soundpipe::m_bl(pipe, ZQ_value::ofInt(n));
-    pipe->process();
-    // Both outputs carry the same signal; a host may pass the same array for both.
-    qorv::plugin::fromFixed(out->primary, left + start, right ? right + start : nullptr, n);
+    qorv::plugin::runBlock(application, inputs[0], outputs[0], outputs[1], frames);
 }
 
 ZQ_Application::Param* ZQ_Main_Vst::param(int32_t index) const {

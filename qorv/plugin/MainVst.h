@@ -42,7 +42,5 @@ public:
     int32_t getPlugCategory() override { return kPlugCategEffect; }
 
 private:
-    // One piece of at most the application's block length, starting at sample `start`.
-    void processPiece(const float* input, float* left, float* right, int32_t start, int32_t n);
     ZQ_Application::Param* param(int32_t index) const;
 };

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "tests/plugin/PluginHost.h"
+#include "tests/support/HeapAndLockHooks.h"
 #include "tests/support/NoSystemCalls.h"
 #include "tests/x11/XvfbFixture.h"
 
@@ -26,120 +27,10 @@
 
 namespace {
 
-// Counted only on the thread that plays the host's audio thread.
-thread_local bool counting = false;
-std::atomic<long> allocations{0}, locks{0};
-
-void countAllocation() {
-    if (counting) allocations.fetch_add(1, std::memory_order_relaxed);
-}
-void countLock() {
-    if (counting) locks.fetch_add(1, std::memory_order_relaxed);
-}
-
-template <class Function>
-Function next(const char* name) {
-    return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
-}
-
-}  // namespace
-
-// The C library's allocator under its own names, so that these wrappers need no lookup. Under
-// AddressSanitizer its own allocator owns the heap (what it hands out cannot go to the C library's free),
-// so the wrappers count and pass on to that one.
-#if defined(__SANITIZE_ADDRESS__)
-#define ZQ_HEAP(name) __interceptor_##name
-#else
-#define ZQ_HEAP(name) __libc_##name
-#endif
-extern "C" {
-void* ZQ_HEAP(malloc)(std::size_t);
-void* ZQ_HEAP(calloc)(std::size_t, std::size_t);
-void* ZQ_HEAP(realloc)(void*, std::size_t);
-void* ZQ_HEAP(memalign)(std::size_t, std::size_t);
-void ZQ_HEAP(free)(void*);
-
-__attribute__((visibility("default"))) void* malloc(std::size_t size) {
-    countAllocation();
-    return ZQ_HEAP(malloc)(size);
-}
-__attribute__((visibility("default"))) void* calloc(std::size_t n, std::size_t size) {
-    countAllocation();
-    return ZQ_HEAP(calloc)(n, size);
-}
-__attribute__((visibility("default"))) void* realloc(void* p, std::size_t size) {
-    countAllocation();
-    return ZQ_HEAP(realloc)(p, size);
-}
-__attribute__((visibility("default"))) void* aligned_alloc(std::size_t alignment, std::size_t size) {
-    countAllocation();
-    return ZQ_HEAP(memalign)(alignment, size);
-}
-__attribute__((visibility("default"))) int posix_memalign(void** p, std::size_t alignment, std::size_t size) {
-    countAllocation();
-    *p = ZQ_HEAP(memalign)(alignment, size);
-    return *p ? 0 : ENOMEM;
-}
-__attribute__((visibility("default"))) void free(void* p) { ZQ_HEAP(free)(p); }
-
-__attribute__((visibility("default"))) int pthread_mutex_lock(pthread_mutex_t* m) {
-    static auto real = next<int (*)(pthread_mutex_t*)>("pthread_mutex_lock");
-    countLock();
-    return real(m);
-}
-__attribute__((visibility("default"))) int pthread_mutex_trylock(pthread_mutex_t* m) {
-    static auto real = next<int (*)(pthread_mutex_t*)>("pthread_mutex_trylock");
-    countLock();
-    return real(m);
-}
-__attribute__((visibility("default"))) int pthread_mutex_timedlock(pthread_mutex_t* m, const timespec* t) {
-    static auto real = next<int (*)(pthread_mutex_t*, const timespec*)>("pthread_mutex_timedlock");
-    countLock();
-    return real(m, t);
-}
-__attribute__((visibility("default"))) int pthread_mutex_clocklock(pthread_mutex_t* m, clockid_t c,
-                                                                   const timespec* t) {
-    static auto real = next<int (*)(pthread_mutex_t*, clockid_t, const timespec*)>("pthread_mutex_clocklock");
-    countLock();
-    return real(m, c, t);
-}
-__attribute__((visibility("default"))) int pthread_rwlock_rdlock(pthread_rwlock_t* l) {
-    static auto real = next<int (*)(pthread_rwlock_t*)>("pthread_rwlock_rdlock");
-    countLock();
-    return real(l);
-}
-__attribute__((visibility("default"))) int pthread_rwlock_wrlock(pthread_rwlock_t* l) {
-    static auto real = next<int (*)(pthread_rwlock_t*)>("pthread_rwlock_wrlock");
-    countLock();
-    return real(l);
-}
-__attribute__((visibility("default"))) int pthread_spin_lock(pthread_spinlock_t* l) {
-    static auto real = next<int (*)(pthread_spinlock_t*)>("pthread_spin_lock");
-    countLock();
-    return real(l);
-}
-__attribute__((visibility("default"))) int sem_wait(sem_t* s) {
-    static auto real = next<int (*)(sem_t*)>("sem_wait");
-    countLock();
-    return real(s);
-}
-}  // extern "C"
-
-void* operator new(std::size_t size) {
-    if (void* p = malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return malloc(size ? size : 1); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return malloc(size ? size : 1); }
-void operator delete(void* p) noexcept { free(p); }
-void operator delete[](void* p) noexcept { free(p); }
-void operator delete(void* p, std::size_t) noexcept { free(p); }
-void operator delete[](void* p, std::size_t) noexcept { free(p); }
-
-namespace {
-
 using plugintest::Plugin;
+using zq_test::hooks::allocations;
+using zq_test::hooks::counting;
+using zq_test::hooks::locks;
 
 // Host blocks of the sizes hosts use, the odd ones included.
 const int32_t kBlocks[] = {1, 64, 512, 1300, 128, 4096, 276, 0, 2048, 999};

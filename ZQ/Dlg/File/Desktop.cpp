@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "ZQ/Win/X11.h"
+#include "ZQ/Win/Win.h"
 #include "ZQ_cfuncs/ChildProcess.h"
 
 namespace {
@@ -51,10 +51,7 @@ std::string initialName(const char* last) {
 
 // The X11 window that owns the dialogs: the parent of the owner's frame window (the host's window),
 // or 0 for none, as without an owner or while the editor is closed.
-unsigned long ownerWindow(const ZQ_Win* owner) {
-    const auto* window = dynamic_cast<const ZQ_Win_X11*>(owner);
-    return window ? window->parent : 0;
-}
+unsigned long ownerWindow(const ZQ_Win* owner) { return owner ? owner->ownerId() : 0; }
 
 // Both tools keep an attached dialog above the owner's window and with it.
 void attachTo(std::vector<std::string>& arguments, std::string_view tool, unsigned long owner) {
