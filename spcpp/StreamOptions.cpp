@@ -35,16 +35,11 @@ const char kSpcppUsage[] =
     "  --               ends the options: every later word is a FILE\n"
     "\n"
     "With --png and --size (first), the scripts run against a frame window named $window of that size,\n"
-    "without a display, and what it shows is written to OUT.png once every command succeeded
-"
-    "('-' is standard output, and the scripts' answers then go to standard error).
-"
-    "
-"
-    "  --version        show the program's version
-"
-    "  --help           show this text
-";
+    "without a display, and what it shows is written to OUT.png once every command succeeded\n"
+    "('-' is standard output, and the scripts' answers then go to standard error).\n"
+    "\n"
+    "  --version        show the program's version\n"
+    "  --help           show this text\n";
 
 namespace {
 
