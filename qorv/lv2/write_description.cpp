@@ -5,6 +5,7 @@
 #include <fstream>
 #include <string>
 
+#include "qorv/Version.h"
 #include "qorv/app/Application.h"
 #include "qorv/app/CutoffLaw.h"
 #include "qorv/app/Product.h"
@@ -39,7 +40,8 @@ std::string description() {
     t += "\t\tfoaf:name \"" + std::string(qorv::kMakerAddress) + "\" ;\n";
     t += "\t\tfoaf:homepage <" + std::string(qorv::kMakerAddress) + ">\n";
     t += "\t] ;\n";
-    t += "\tlv2:minorVersion 1 ;\n\tlv2:microVersion 0 ;\n";
+    t += "\tlv2:minorVersion " + std::to_string(qorv::kLv2MinorVersion) + " ;\n";
+    t += "\tlv2:microVersion " + std::to_string(qorv::kLv2MicroVersion) + " ;\n";
     t += "\tlv2:optionalFeature lv2:hardRTCapable ;\n";
     t += "\tui:ui <" + std::string(kUiUri) + "> ;\n";
     t += "\tlv2:port [\n";
