@@ -40,7 +40,8 @@ const void* featureData(const LV2_Feature* const* features, const char* uri) {
 }
 
 LV2UI_Handle instantiate(const LV2UI_Descriptor*, const char*, const char*, LV2UI_Write_Function write,
-                         LV2UI_Controller controller, LV2UI_Widget* widget, const LV2_Feature* const* features) {
+                         LV2UI_Controller controller, LV2UI_Widget* widget,
+                         const LV2_Feature* const* features) {
     // The parent is an X11 Window id carried in the pointer; without one there is nowhere to show.
     const auto parent = reinterpret_cast<std::uintptr_t>(featureData(features, LV2_UI__parent));
     if (!write || !widget || parent == 0) return nullptr;
