@@ -20,7 +20,8 @@ packages=(
   dbus at-spi2-core python3-gi gir1.2-atspi-2.0 python3-pyatspi python3-xlib  # its test: menus through the accessibility tree, the editor through XTest
   g++-mingw-w64-x86-64-posix      # the Windows cross build: compilers, windres, objdump
   wine64 wine                     # runs the Windows tests; wine holds the wine and wineboot commands
-  lv2-dev libsuil-dev liblilv-dev libxres-dev jalv  # the LV2 user interface; its tests' host (lilv finds it, suil loads it) and the X server's client count
+  lv2-dev libsuil-dev liblilv-dev libxres-dev  # the LV2 user interface; its tests' host (lilv finds it, suil loads it) and the X server's client count
+  jalv sordi                      # the interface in Debian's LV2 host; sord_validate checks its description
 )
 
 missing=()

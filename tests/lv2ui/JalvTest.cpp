@@ -57,6 +57,9 @@ Window frameWindowBelow(Display* display, Window from) {
 class Jalv : public x11test::ServerSuite {
 protected:
     void SetUp() override {
+#ifdef QORV_SANITIZED_INTERFACE
+        GTEST_SKIP() << "jalv cannot load an instrumented interface (see tests/lv2ui/CMakeLists.txt)";
+#endif
         X11TEST_REQUIRE_SERVER(serverUp, server);
         if (std::system("command -v jalv.gtk3 >/dev/null") != 0) GTEST_SKIP() << "jalv is not installed";
         ASSERT_TRUE(jack.ready()) << jack.problem();
@@ -84,12 +87,6 @@ protected:
         ::setenv("JACK_DEFAULT_SERVER", jack.name().c_str(), 1);
         ::setenv("LV2_PATH", QORV_UI_TEST_LV2_PATH, 1);
         ::setenv("NO_AT_BRIDGE", "1", 1);  // no accessibility bus in the test's session
-#ifdef QORV_SANITIZER_PRELOAD
-        // The interface is instrumented and jalv is not: the sanitizers' run-times must come first. GTK's
-        // own leaks are not ours; the interface's are counted in the suil test.
-        ::setenv("LD_PRELOAD", QORV_SANITIZER_PRELOAD, 1);
-        ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
-#endif
         const std::string control = std::string("cutoff=") + cutoff;
         const char* arguments[] = {
             "jalv.gtk3", "--print-controls", "-c", control.c_str(), "https://qorv.example/plugins/highpass",
@@ -101,7 +98,6 @@ protected:
         const int spawned =
             posix_spawnp(&jalv, "jalv.gtk3", &actions, nullptr, const_cast<char**>(arguments), environ);
         posix_spawn_file_actions_destroy(&actions);
-        ::unsetenv("LD_PRELOAD");
         if (spawned != 0) jalv = -1;
     }
 
