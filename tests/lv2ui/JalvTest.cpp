@@ -88,15 +88,22 @@ protected:
         ::setenv("LV2_PATH", QORV_UI_TEST_LV2_PATH, 1);
         ::setenv("NO_AT_BRIDGE", "1", 1);  // no accessibility bus in the test's session
         const std::string control = std::string("cutoff=") + cutoff;
-        const char* arguments[] = {
-            "jalv.gtk3", "--print-controls", "-c", control.c_str(), "https://qorv.example/plugins/highpass",
-            nullptr};
+        // Line by line: into a file its output would otherwise come in blocks seconds apart. stdbuf
+        // becomes jalv, so the pid is jalv's.
+        const char* arguments[] = {"stdbuf",
+                                   "-oL",
+                                   "jalv.gtk3",
+                                   "--print-controls",
+                                   "-c",
+                                   control.c_str(),
+                                   "https://qorv.example/plugins/highpass",
+                                   nullptr};
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_TRUNC, 0);
         posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
         const int spawned =
-            posix_spawnp(&jalv, "jalv.gtk3", &actions, nullptr, const_cast<char**>(arguments), environ);
+            posix_spawnp(&jalv, "stdbuf", &actions, nullptr, const_cast<char**>(arguments), environ);
         posix_spawn_file_actions_destroy(&actions);
         if (spawned != 0) jalv = -1;
     }
@@ -168,8 +175,18 @@ TEST_F(Jalv, ShowsTheEditorAndItsControlsReachThePlugin) {
     app.frequencyParam.changed(app.datumFor(app.frequencyParam));
     EXPECT_TRUE(x11test::showsWithin(
         kPatience, host, [&] { return editor; }, mirror.screen, kTolerance));
-    // Nothing went back: the plug-in still has the host's own value.
+    // Nothing went back: over some of the host's updates the plug-in keeps the host's own value, not
+    // the knob's nearest cutoff.
     EXPECT_TRUE(printedWithin(controlLine("cutoff_seen", 1000.0f)));
+    x11test::pause(300);
+    std::istringstream lines(printed());
+    int seen = 0;
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("cutoff_seen = ", 0) == 0) {
+            EXPECT_EQ(line, controlLine("cutoff_seen", 1000.0f));
+            ++seen;
+        }
+    EXPECT_GT(seen, 3);
 
     const int bx = layout::kButton.left + 20, by = layout::kButton.top + 12;
     moveBoth(bx, by);
