@@ -8,8 +8,6 @@ namespace qorv::lv2ui {
 
 namespace {
 
-int32_t switchOf(const ZQ_Application::Param& param) { return param.asInt() != 0 ? 1 : 0; }
-
 float cutoffOf(float position) {
     return ZQ_Application::cutoffOf(position, layout::kKnobMin, layout::kKnobMax);
 }
@@ -20,7 +18,7 @@ EditorUi::EditorUi(Write write, void* host)
     : frame_(application_.width, application_.height),
       write_(write),
       host_(host),
-      reported_{application_.frequencyParam.asFloat(), switchOf(application_.stateParam)} {}
+      reported_{application_.position.load(), application_.on.load()} {}
 
 EditorUi::~EditorUi() {
     // As the plug-in's editor closes: the window's thread is joined first, so the widgets are
@@ -61,15 +59,21 @@ void EditorUi::portChanged(uint32_t port, float value) {
     param->changed(application_.datumFor(*param));
 }
 
+void EditorUi::Product::parameterApplied(const Param& param, float value) {
+    if (&param == &frequencyParam)
+        position.store(value);
+    else if (&param == &stateParam)
+        on.store(value != 0.0f ? 1 : 0);
+}
+
 void EditorUi::idle() {
-    // The window's thread writes these as the user drags or clicks; a drag between two calls reaches
-    // the host once, at where it has got to.
-    const float position = application_.frequencyParam.asFloat();
+    // A drag between two calls reaches the host once, at where it has got to.
+    const float position = application_.position.load();
     if (position != reported_.position) {
         reported_.position = position;
         write_(host_, kCutoffPort, cutoffOf(position));
     }
-    const int32_t on = switchOf(application_.stateParam);
+    const int32_t on = application_.on.load();
     if (on != reported_.on) {
         reported_.on = on;
         write_(host_, kStatePort, static_cast<float>(on));

@@ -4,6 +4,7 @@
 // host's thread; a value the host sends moves the controls and is never sent back.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "ZQ/Win/X11.h"
@@ -41,10 +42,15 @@ public:
     void idle();
 
 private:
-    // The application made and initialised before the frame window takes its size.
+    // The application made and initialised before the frame window takes its size. Its reactions
+    // leave the values they acted on here, from whichever thread ran them, for idle to read.
     struct Product : ZQ_Application {
+        std::atomic<float> position{0.0f};  // knob units
+        std::atomic<int32_t> on{0};
+
         Product() { init(); }
         ~Product() { exit(); }
+        void parameterApplied(const Param& param, float value) override;
     };
 
     // The knob position and the switch as the host last heard of them, from either side.
