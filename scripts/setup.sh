@@ -25,6 +25,7 @@ packages=(
   desktop-file-utils appstream man-db  # the desktop entry, the AppStream metadata and the manual pages
   lv2-dev liblilv-dev             # the LV2 plug-in's headers and schemas; the test host of our own on lilv
   lilv-utils sordi jalv           # Debian's LV2 hosts and validator in its tests: lv2apply, lv2info, sord_validate, jalv
+  libsuil-dev libxres-dev         # the LV2 interface's test host (suil loads it) and the X server's client count
 )
 
 missing=()

@@ -135,6 +135,12 @@ public:
     static float cutoffOf(float position, float minimum, float maximum);
     static float positionFor(float cutoff, float minimum, float maximum);
 
+    // What the State and Frequency reactions report once they have run, on the thread that ran them
+    // (the host's, or the window's as the user moves a control): the parameter and the value it acted
+    // on, the switch as 0 or 1 and the frequency in knob units. The base does nothing; a front that
+    // meets the sound side through values alone (the LV2 interface) passes them on from here.
+    virtual void parameterApplied(const Param& param, float value);
+
     // Preset files: the Save and Load reactions call these between pressing and releasing their
     // button. They ask the preset dialog for a path and save or load there (qorv/app/Presets.h).
     virtual void savePreset();

@@ -101,6 +101,7 @@ void ZQ_Application::StateParam::apply(void* datum) {
     for (int slot : {kSlotCutoff, kSlotKnob, kSlotValue})
         if (ZQ_Wid* w = app->widget(slot)) ZQ_command(cStateEnabled, object(w), on);
     if (ZQ_Object* filter = app->objects[kHipass]) ZQ_command(cStateFilter, object(filter), on);
+    app->parameterApplied(*this, on ? 1.0f : 0.0f);
 }
 
 void* ZQ_Application::datumFor(const Param& param) {
@@ -137,7 +138,10 @@ void ZQ_Application::FrequencyParam::apply(void* datum) {
         text->update();
         text->redraw();
     }
+    app->parameterApplied(*this, position);
 }
+
+void ZQ_Application::parameterApplied(const Param&, float) {}
 
 void ZQ_Application::SaveParam::changed(void* datum) {
     presetReaction(static_cast<ZQ_Application*>(datum), kSlotSave, cSavePressed, cSaveReleased,

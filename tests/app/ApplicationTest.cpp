@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ZQ/Core/Interpreter.h"
@@ -31,7 +32,9 @@ class HookedApp : public App {
 public:
     void savePreset() override { ++saves; }
     void loadPreset() override { ++loads; }
+    void parameterApplied(const Param& param, float value) override { applied.emplace_back(&param, value); }
     int saves = 0, loads = 0;
+    std::vector<std::pair<const Param*, float>> applied;
 };
 
 class Application : public InitialisedApp<HookedApp> {
@@ -385,6 +388,38 @@ TEST_F(Application, OpenCloseOpenAttachesTheSameWidgets) {
     win.buttonUp();
     EXPECT_EQ(app.stateParam.asInt(), 1);
     EXPECT_EQ(app.stateParam.kind, App::kKindSwitch);
+}
+
+TEST_F(Application, TheSwitchAndFrequencyReactionsReportWhatTheyApplied) {
+    using Report = std::pair<const App::Param*, float>;
+    // Init applied both: the switch on, the knob at its start.
+    EXPECT_EQ(app.applied, (std::vector<Report>{{&app.stateParam, 1.0f}, {&app.frequencyParam, 1500.0f}}));
+    wintest::PictureWin win(app.width, app.height);
+    app.open(&win);
+
+    // The user's road: a drag reports each position the knob takes, a click the switch as 0.
+    app.applied.clear();
+    win.mouseMove(98, 158);
+    win.buttonDown(98, 158);
+    win.mouseMove(98, 120);
+    win.buttonUp();
+    ASSERT_FALSE(app.applied.empty());
+    for (const Report& r : app.applied) EXPECT_EQ(r.first, &app.frequencyParam);
+    EXPECT_EQ(app.applied.back().second, app.frequencyParam.asFloat());
+    EXPECT_GT(app.applied.back().second, 1500.0f);
+    app.applied.clear();
+    win.mouseMove(41, 79);
+    win.buttonDown(41, 79);
+    win.buttonUp();
+    EXPECT_EQ(app.applied, (std::vector<Report>{{&app.stateParam, 0.0f}}));
+
+    // The host's road reports alike; the preset parameters report nothing.
+    app.applied.clear();
+    setFrequency(3000.0f);
+    app.saveParam.changed(&app);
+    app.loadParam.changed(&app);
+    EXPECT_EQ(app.applied, (std::vector<Report>{{&app.frequencyParam, 3000.0f}}));
+    app.close();
 }
 
 TEST_F(Application, PresetParametersRunTheirHooksAndFreeTheMouse) {
