@@ -7,7 +7,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
-scripts/build.sh --target qorv_vst qorv_lv2 qorv
+scripts/build.sh --target qorv_vst qorv_lv2 qorv_lv2ui qorv
 vst_folder="${HOME}/.vst"
 install -D -m 0755 build/qorv/plugin/qorv.so "${vst_folder}/qorv.so"
 echo "Installed the plug-in for this user: ${vst_folder}/qorv.so (rescan plug-ins in your host to find \"1-st order high-pass\")."
