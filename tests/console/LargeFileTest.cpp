@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/console/ScratchFolder.h"
 #include "tests/support/Program.h"
 
 namespace {
@@ -24,24 +25,17 @@ constexpr int64_t kFrames = 1100000000;
 // Two outputs at a time at most (the tests take a lock of their own against each other), with room.
 constexpr std::uintmax_t kSpaceNeeded = std::uintmax_t{12} << 30;
 
-class LargeFiles : public testing::Test {
+class LargeFiles : public zq_test::ScratchFolderTest {
 protected:
+    LargeFiles() : ScratchFolderTest("zq-large") {}
+
     void SetUp() override {
-        char pattern[] = "/tmp/zq-large-XXXXXX";
-        ASSERT_TRUE(mkdtemp(pattern));
-        folder = pattern;
+        ASSERT_NO_FATAL_FAILURE(ScratchFolderTest::SetUp());
         std::error_code unknown;
         const fs::space_info space = fs::space(folder, unknown);
         if (unknown || space.available < kSpaceNeeded)
             GTEST_SKIP() << "less than 12 GiB free in " << folder << " for a 4.4 GB file";
     }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(folder, ignored);
-    }
-    std::string file(const std::string& name) const { return folder / name; }
-
-    fs::path folder;
 };
 
 struct ReadBack {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/console/ScratchFolder.h"
 #include "tests/support/Program.h"
 
 namespace {
@@ -23,12 +24,12 @@ using testing::StartsWith;
 using zq_test::ProgramRun;
 using zq_test::slurp;
 
-class StandardStreams : public testing::Test {
+class StandardStreams : public zq_test::ScratchFolderTest {
 protected:
+    StandardStreams() : ScratchFolderTest("zq-standard") {}
+
     void SetUp() override {
-        char pattern[] = "/tmp/zq-standard-XXXXXX";
-        ASSERT_TRUE(mkdtemp(pattern));
-        folder = pattern;
+        ASSERT_NO_FATAL_FAILURE(ScratchFolderTest::SetUp());
         // A copy from input 1 to output 1 whose commands answer with handles, as most scripts do.
         std::ofstream(file("copy.spc")) << "pipe = ZQ_Soundpipe -bl 64 -b\n"
                                            "i = ZQ_Buffer -t in\no = ZQ_Buffer -t out\n"
@@ -41,11 +42,6 @@ protected:
                    static_cast<std::streamsize>(samples.size() * 4));
         raw = slurp(file("in.raw"));
     }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(folder, ignored);
-    }
-    std::string file(const std::string& name) const { return folder / name; }
 
     // `pipeline` run by the shell in the scratch folder, with SPCPP standing for the program; what
     // spcpp wrote to standard error goes to the file "errors", its exit status to "status".
@@ -56,7 +52,6 @@ protected:
     std::string errors() const { return slurp(folder / "errors"); }
     std::string status() const { return slurp(folder / "status"); }
 
-    fs::path folder;
     std::string raw;
 };
 

@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/console/ScratchFolder.h"
 #include "tests/support/Program.h"
 
 namespace {
@@ -36,22 +37,10 @@ int lineCount(const std::string& text) {
     return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
 }
 
-class StreamFaults : public testing::Test {
+class StreamFaults : public zq_test::ScratchFolderTest {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/zq-faults-XXXXXX";
-        ASSERT_TRUE(mkdtemp(pattern));
-        folder = pattern;
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(folder, ignored);
-    }
-    std::string file(const std::string& name) const { return folder / name; }
-    std::string script(const std::string& name, const std::string& text) {
-        std::ofstream(file(name)) << text;
-        return file(name);
-    }
+    StreamFaults() : ScratchFolderTest("zq-faults") {}
+
     // Names in the folder that start with '.': what a writer left half-done.
     std::vector<std::string> hiddenFiles() const {
         std::vector<std::string> names;
@@ -62,9 +51,20 @@ protected:
     ProgramRun shell(const std::string& commands) {
         return zq_test::runProgram("/bin/sh", {"-c", "cd '" + folder.string() + "' && " + commands});
     }
-
-    fs::path folder;
 };
+
+// A mono 16-bit WAV at 48 kHz of `frames` frames, all at one small level.
+bool writeWav(const std::string& path, int frames) {
+    SF_INFO info{};
+    info.samplerate = 48000;
+    info.channels = 1;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    SNDFILE* sound = sf_open(path.c_str(), SFM_WRITE, &info);
+    if (!sound) return false;
+    const std::vector<short> samples(frames, 1000);
+    const bool written = sf_write_short(sound, samples.data(), frames) == frames;
+    return sf_close(sound) == 0 && written;
+}
 
 std::string copyScript(int block) {
     return "pipe = ZQ_Soundpipe -bl " + std::to_string(block) +
@@ -223,15 +223,7 @@ TEST_F(StreamFaults, AnInterruptWhileTheScriptsRunLeavesNoHiddenFile) {
 // A WAV whose data stops short of what its header announces is streamed with the warning that the
 // stand-alone program's render gives, in the same words.
 TEST_F(StreamFaults, AWavCutShortIsStreamedWithTheRendersWarning) {
-    SF_INFO info{};
-    info.samplerate = 48000;
-    info.channels = 1;
-    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-    SNDFILE* sound = sf_open(file("in.wav").c_str(), SFM_WRITE, &info);
-    ASSERT_NE(sound, nullptr);
-    std::vector<short> samples(1000, 1000);
-    ASSERT_EQ(sf_write_short(sound, samples.data(), 1000), 1000);
-    sf_close(sound);
+    ASSERT_TRUE(writeWav(file("in.wav"), 1000));
     fs::resize_file(file("in.wav"), fs::file_size(file("in.wav")) - 400);  // 200 frames short
 
     const ProgramRun stream = zq_test::runProgram(
@@ -255,15 +247,7 @@ TEST_F(StreamFaults, AWavCutShortIsStreamedWithTheRendersWarning) {
 // A file that cannot be written is told in the same words by every mode and by the render, on
 // standard error, without the sound library's own prefixes.
 TEST_F(StreamFaults, AFileThatCannotBeWrittenIsToldAlikeEverywhere) {
-    SF_INFO info{};
-    info.samplerate = 48000;
-    info.channels = 1;
-    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-    SNDFILE* sound = sf_open(file("in.wav").c_str(), SFM_WRITE, &info);
-    ASSERT_NE(sound, nullptr);
-    std::vector<short> samples(100000, 1000);
-    ASSERT_EQ(sf_write_short(sound, samples.data(), 100000), 100000);
-    sf_close(sound);
+    ASSERT_TRUE(writeWav(file("in.wav"), 100000));
     script("copy.spc", copyScript(64));
     fs::create_directory(file("folder"));
     const std::string spcpp = "'" SPCPP_PROGRAM "'", qorv = "'" QORV_PROGRAM "'";

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/console/ScratchFolder.h"
 #include "tests/support/Program.h"
 
 namespace {
@@ -77,25 +78,9 @@ std::vector<int32_t> readRaw(const fs::path& path) {
 }
 
 // A folder of its own for each test, with the scripts it writes.
-class StreamMode : public testing::Test {
+class StreamMode : public zq_test::ScratchFolderTest {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/zq-stream-XXXXXX";
-        ASSERT_TRUE(mkdtemp(pattern));
-        folder = pattern;
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(folder, ignored);
-    }
-    std::string script(const std::string& name, const std::string& text) {
-        const fs::path path = folder / name;
-        std::ofstream(path) << text;
-        return path;
-    }
-    std::string file(const std::string& name) const { return folder / name; }
-
-    fs::path folder;
+    StreamMode() : ScratchFolderTest("zq-stream") {}
 };
 
 // Channel k of the input to output channel k, through copies, at block length `block`.
