@@ -1,9 +1,7 @@
 #include "spcpp/PictureMode.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -18,6 +16,7 @@
 #include "ZQ_cfuncs/OutputFile.h"
 #include "host/InterruptCleanup.h"
 #include "spcpp/Console.h"
+#include "spcpp/OutputTarget.h"
 #include "tools/zqpic/Png.h"
 
 namespace {
@@ -36,16 +35,6 @@ int fail(const std::string& message) {
     std::fflush(stdout);
     std::fprintf(stderr, "spcpp: %s\n", message.c_str());
     return 1;
-}
-
-std::string describe(int error) { return error == EISDIR ? "it is a folder" : std::strerror(error); }
-
-// True when `path` is where standard output goes (/dev/stdout, or the file it is redirected to).
-bool isStandardOutput(const char* path) {
-    struct stat out {
-    }, target{};
-    return fstat(STDOUT_FILENO, &out) == 0 && stat(path, &target) == 0 && out.st_dev == target.st_dev &&
-           out.st_ino == target.st_ino;
 }
 
 // A side given in decimal digits alone, 1 ... kMaxSide; 0 for anything else.
@@ -137,7 +126,7 @@ int ZQ_run_picture_mode(int argc, char** argv) {
     const bool toStandardOutput = isStandardOutput(target);
     ZQ_OutputFile output;
     if (const int error = output.open(target))
-        return fail("cannot write '" + std::string(request.output) + "': " + describe(error));
+        return fail("cannot write '" + std::string(request.output) + "': " + describeWriteError(error));
     // An interrupted run leaves no hidden file beside OUT; the picture takes standard output to itself.
     if (!output.temporaryPath().empty()) qorv::host::removeIfInterrupted(output.temporaryPath().c_str());
     if (toStandardOutput) {
@@ -164,6 +153,6 @@ int ZQ_run_picture_mode(int argc, char** argv) {
     qorv::host::keepIfInterrupted();
     if (status != 0) return fail("a command failed, so '" + name + "' was not written");
     if (!composed.empty()) return fail("'" + name + "' was not written: " + composed);
-    if (error) return fail("cannot write '" + name + "': " + describe(error));
+    if (error) return fail("cannot write '" + name + "': " + describeWriteError(error));
     return 0;
 }

@@ -1,30 +1,18 @@
 #include "spcpp/SoundOutput.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <bit>
-#include <cerrno>
 #include <cstring>
 
 #include "host/InterruptCleanup.h"
 #include "host/SoundFileBasics.h"
 #include "qorv/plugin/SampleConversion.h"
+#include "spcpp/OutputTarget.h"
 
 namespace {
 
 std::string failure(const std::string& path, const std::string& why) {
     return "cannot write '" + path + "': " + why;
-}
-
-std::string describe(int error) { return error == EISDIR ? "it is a folder" : std::strerror(error); }
-
-bool isStandardOutput(const char* path) {
-    struct stat out {
-    }, target{};
-    return fstat(STDOUT_FILENO, &out) == 0 && stat(path, &target) == 0 && out.st_dev == target.st_dev &&
-           out.st_ino == target.st_ino;
 }
 
 }  // namespace
@@ -46,7 +34,7 @@ bool SoundOutput::open(const std::string& path, bool raw, std::string& error) {
     toStandardOutput_ = isStandardOutput(target);
     // A WAV is seekable, as its header is completed last; a pipe gets the whole file once it is done.
     if (const int failed = output_.open(target, raw ? ZQ_OutputFile::kDirect : ZQ_OutputFile::kSeekable)) {
-        error = failure(path, describe(failed));
+        error = failure(path, describeWriteError(failed));
         return false;
     }
     if (!output_.temporaryPath().empty()) qorv::host::removeIfInterrupted(output_.temporaryPath().c_str());
