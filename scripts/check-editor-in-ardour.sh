@@ -13,7 +13,7 @@
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")" && pwd)"
-. "$here/ardour/env.sh" check-editor-in-ardour "${1:-}"
+. "$here/ardour/env.sh" check-editor-in-ardour vst "${1:-}"
 ARDOUR_GUI="${ARDOUR_GUI:-/usr/bin/ardour}"
 ardour_require "$ARDOUR_GUI"
 command -v Xvfb >/dev/null || { echo "check-editor-in-ardour: missing Xvfb" >&2; exit 2; }

@@ -6,11 +6,12 @@
 # Usage: scripts/check-in-ardour.sh [path/to/qorv.so]   (default ~/.vst/qorv.so)
 set -euo pipefail
 
-. "$(dirname "$0")/ardour/env.sh" check-in-ardour "${1:-}"
+. "$(dirname "$0")/ardour/env.sh" check-in-ardour vst "${1:-}"
 trap 'rm -rf "$WORK"' EXIT
 
 # Lua DSP helpers: a sine generator (before the plug-in) and an RMS meter
 # (after it) that publishes per-channel RMS over 0.5 s windows in shared memory.
+ardour_install_meter 2 "0.5 s"
 cat > "$WORK/config/ardour7/scripts/qorv_check_sine.lua" <<'EOF'
 ardour { ["type"] = "dsp", name = "QORV Check Sine", category = "Utility", license = "MIT", author = "qorv", description = "sine generator, amplitude 0.5" }
 function dsp_ioconfig () return { { audio_in = 1, audio_out = 1 } } end
@@ -28,47 +29,10 @@ function dsp_run (ins, outs, n_samples)
   end
 end
 EOF
-cat > "$WORK/config/ardour7/scripts/qorv_check_meter.lua" <<'EOF'
-ardour { ["type"] = "dsp", name = "QORV Check Meter", category = "Utility", license = "MIT", author = "qorv", description = "per-channel RMS over 0.5 s windows, published in shmem" }
-function dsp_ioconfig () return { { audio_in = 2, audio_out = 2 } } end
-local acc = { 0, 0 }
-local cnt = 0
-local win = 24000
-function dsp_init (rate) win = math.floor (rate / 2) self:shmem ():allocate (3) self:shmem ():clear () end
-function dsp_run (ins, outs, n_samples)
-  local shm = self:shmem ():to_float (0):array ()
-  for c = 1, 2 do
-    if ins[c] ~= outs[c] then ARDOUR.DSP.copy_vector (outs[c], ins[c], n_samples) end
-    local a = outs[c]:array ()
-    local s = 0
-    for i = 1, n_samples do s = s + a[i] * a[i] end
-    acc[c] = acc[c] + s
-  end
-  cnt = cnt + n_samples
-  if cnt >= win then
-    shm[1] = math.sqrt (acc[1] / cnt)
-    shm[2] = math.sqrt (acc[2] / cnt)
-    shm[3] = shm[3] + 1
-    acc[1] = 0 acc[2] = 0 cnt = 0
-  end
-end
-EOF
 
-cat > "$WORK/check.lua" <<'EOF'
+ardour_write_check <<'EOF'
 local NAME = "1-st order high-pass"
-local failures = 0
-local function check (ok, what)
-  print ((ok and "PASS " or "FAIL ") .. what)
-  if not ok then failures = failures + 1 end
-end
-local function finish ()
-  print (string.format ("RESULT %s (%d failure(s))", failures == 0 and "OK" or "FAILED", failures))
-  if Session then close_session () end
-  os.exit (failures == 0 and 0 or 1)
-end
-
-assert (AudioEngine:set_backend ("None (Dummy)", "", ""), "no dummy backend")
-assert (create_session (os.getenv ("QORV_SESSION_DIR"), "qorv-check", 48000), "create_session failed")
+open_session ("qorv-check")
 local rate = Session:nominal_sample_rate ()
 print ("host: Ardour (ardour7-lua), backend None (Dummy), engine running=" .. tostring (AudioEngine:running ()) .. " rate=" .. rate)
 
@@ -83,16 +47,8 @@ end
 check (listed, "Ardour lists '" .. NAME .. "' as an LXVST plug-in")
 if not listed then finish () end
 
-local rl = Session:new_audio_route (1, 2, nil, 1, "qorv", ARDOUR.PresentationInfo.Flag.AudioBus, ARDOUR.PresentationInfo.max_order)
-local route = rl:front ()
-local gen = ARDOUR.LuaAPI.new_luaproc (Session, "QORV Check Sine")
-local hp = ARDOUR.LuaAPI.new_plugin (Session, NAME, ARDOUR.PluginType.LXVST, "")
-local met = ARDOUR.LuaAPI.new_luaproc (Session, "QORV Check Meter")
-check (not hp:isnil (), "Ardour instantiates the plug-in")
-if hp:isnil () or gen:isnil () or met:isnil () then finish () end
-check (route:add_processor_by_index (gen, 0, nil, true) == 0
-   and route:add_processor_by_index (hp, 1, nil, true) == 0
-   and route:add_processor_by_index (met, 2, nil, true) == 0, "processors added to a bus")
+local route, gen, hp, met = source_plugin_meter ("QORV Check Sine", NAME, ARDOUR.PluginType.LXVST,
+                                                "Ardour instantiates the plug-in")
 local chain = {}
 local i = 0
 while true do
@@ -179,14 +135,4 @@ echo "== scanner cache"
 cat "$XDG_CACHE_HOME"/ardour7/vst/*.v2i
 echo
 echo "== ardour7-lua"
-export QORV_SESSION_DIR="$WORK/session"
-set +e
-timeout 300 "$LUA_TOOL" "$WORK/check.lua" > "$WORK/lua.log" 2>&1
-rc=$?
-set -e
-cat "$WORK/lua.log"
-if [[ $rc -ne 0 ]] || ! grep -q '^RESULT OK' "$WORK/lua.log"; then
-  echo "check-in-ardour: FAILED (ardour7-lua exit $rc)" >&2
-  exit 1
-fi
-echo "check-in-ardour: OK"
+ardour_run_check 300

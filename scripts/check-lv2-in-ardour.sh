@@ -6,23 +6,12 @@
 # Usage: scripts/check-lv2-in-ardour.sh [path/to/qorv.lv2]
 set -euo pipefail
 
-BUNDLE="$(readlink -f "${1:-$HOME/.lv2/qorv.lv2}")"
-LUA_TOOL="${ARDOUR_LUA:-/usr/bin/ardour7-lua}"
-for f in "$BUNDLE/manifest.ttl" "$BUNDLE/qorv_dsp.so" "$LUA_TOOL"; do
-  [[ -e "$f" ]] || { echo "check-lv2-in-ardour: missing $f" >&2; exit 2; }
-done
-
-# A private Ardour setup: the user's own configuration is neither read nor changed, and Ardour finds
-# LV2 plug-ins in a folder holding only a link to the bundle, and the system's.
-WORK="$(mktemp -d /tmp/qorv-check-lv2-in-ardour.XXXXXX)"
+. "$(dirname "$0")/ardour/env.sh" check-lv2-in-ardour lv2 "${1:-}"
 trap 'rm -rf "$WORK"' EXIT
-export XDG_CONFIG_HOME="$WORK/config" XDG_CACHE_HOME="$WORK/cache"
-mkdir -p "$XDG_CONFIG_HOME/ardour7/scripts" "$XDG_CACHE_HOME" "$WORK/lv2"
-ln -s "$BUNDLE" "$WORK/lv2/qorv.lv2"
-export LV2_PATH="$WORK/lv2:/usr/lib/lv2"
 
 # Lua DSP helpers: a sine sweep (before the plug-in), 20 Hz to 20 kHz in 8 s on a logarithmic scale,
 # publishing its frequency; and an RMS meter (after it) publishing each channel's RMS over 20 ms.
+ardour_install_meter 50 "20 ms"
 cat > "$XDG_CONFIG_HOME/ardour7/scripts/qorv_check_sweep.lua" <<'EOF'
 ardour { ["type"] = "dsp", name = "QORV Check Sweep", category = "Utility", license = "MIT", author = "qorv", description = "logarithmic sine sweep, amplitude 0.5, frequency in shmem" }
 function dsp_ioconfig () return { { audio_in = 1, audio_out = 1 } } end
@@ -45,48 +34,11 @@ function dsp_run (ins, outs, n_samples)
   shm[2] = shm[2] + 1
 end
 EOF
-cat > "$XDG_CONFIG_HOME/ardour7/scripts/qorv_check_meter.lua" <<'EOF'
-ardour { ["type"] = "dsp", name = "QORV Check Meter", category = "Utility", license = "MIT", author = "qorv", description = "per-channel RMS over 20 ms windows, published in shmem" }
-function dsp_ioconfig () return { { audio_in = 2, audio_out = 2 } } end
-local acc = { 0, 0 }
-local cnt = 0
-local win = 960
-function dsp_init (rate) win = math.floor (rate / 50) self:shmem ():allocate (3) self:shmem ():clear () end
-function dsp_run (ins, outs, n_samples)
-  local shm = self:shmem ():to_float (0):array ()
-  for c = 1, 2 do
-    if ins[c] ~= outs[c] then ARDOUR.DSP.copy_vector (outs[c], ins[c], n_samples) end
-    local a = outs[c]:array ()
-    local s = 0
-    for i = 1, n_samples do s = s + a[i] * a[i] end
-    acc[c] = acc[c] + s
-  end
-  cnt = cnt + n_samples
-  if cnt >= win then
-    shm[1] = math.sqrt (acc[1] / cnt)
-    shm[2] = math.sqrt (acc[2] / cnt)
-    shm[3] = shm[3] + 1
-    acc[1] = 0 acc[2] = 0 cnt = 0
-  end
-end
-EOF
 
-cat > "$WORK/check.lua" <<'EOF'
+ardour_write_check <<'EOF'
 local URI = "https://qorv.example/plugins/highpass"
 local NAME = "1-st order high-pass"
-local failures = 0
-local function check (ok, what)
-  print ((ok and "PASS " or "FAIL ") .. what)
-  if not ok then failures = failures + 1 end
-end
-local function finish ()
-  print (string.format ("RESULT %s (%d failure(s))", failures == 0 and "OK" or "FAILED", failures))
-  if Session then close_session () end
-  os.exit (failures == 0 and 0 or 1)
-end
-
-assert (AudioEngine:set_backend ("None (Dummy)", "", ""), "no dummy backend")
-assert (create_session (os.getenv ("QORV_SESSION_DIR"), "qorv-check-lv2", 48000), "create_session failed")
+open_session ("qorv-check-lv2")
 print ("host: Ardour (ardour7-lua), backend None (Dummy), rate=" .. Session:nominal_sample_rate ())
 
 local listed = false
@@ -100,16 +52,8 @@ end
 check (listed, "Ardour lists " .. URI .. " as the LV2 plug-in '" .. NAME .. "'")
 if not listed then finish () end
 
-local rl = Session:new_audio_route (1, 2, nil, 1, "qorv", ARDOUR.PresentationInfo.Flag.AudioBus, ARDOUR.PresentationInfo.max_order)
-local route = rl:front ()
-local gen = ARDOUR.LuaAPI.new_luaproc (Session, "QORV Check Sweep")
-local hp = ARDOUR.LuaAPI.new_plugin (Session, URI, ARDOUR.PluginType.LV2, "")
-local met = ARDOUR.LuaAPI.new_luaproc (Session, "QORV Check Meter")
-check (not hp:isnil (), "Ardour instantiates the plug-in by its URI")
-if hp:isnil () or gen:isnil () or met:isnil () then finish () end
-check (route:add_processor_by_index (gen, 0, nil, true) == 0
-   and route:add_processor_by_index (hp, 1, nil, true) == 0
-   and route:add_processor_by_index (met, 2, nil, true) == 0, "processors added to a bus")
+local _, gen, hp, met = source_plugin_meter ("QORV Check Sweep", URI, ARDOUR.PluginType.LV2,
+                                            "Ardour instantiates the plug-in by its URI")
 
 local plug = hp:to_insert ():plugin (0)
 print (string.format ("plugin: name=%q maker=%q parameters=%d", plug:name (), plug:maker (), plug:parameter_count ()))
@@ -202,14 +146,4 @@ finish ()
 EOF
 
 echo "== ardour7-lua, LV2_PATH=$LV2_PATH"
-export QORV_SESSION_DIR="$WORK/session"
-set +e
-timeout 600 "$LUA_TOOL" "$WORK/check.lua" > "$WORK/lua.log" 2>&1
-rc=$?
-set -e
-cat "$WORK/lua.log"
-if [[ $rc -ne 0 ]] || ! grep -q '^RESULT OK' "$WORK/lua.log"; then
-  echo "check-lv2-in-ardour: FAILED (ardour7-lua exit $rc)" >&2
-  exit 1
-fi
-echo "check-lv2-in-ardour: OK"
+ardour_run_check 600
