@@ -14,6 +14,7 @@
 #endif
 
 #include "ZQ/Effect/FirstOrderFilter.h"
+#include "bench/HostSignal.h"
 #include "vst2/Abi.h"
 
 namespace zq_bench {
@@ -24,10 +25,6 @@ constexpr float kPluginRate = 48000.0f;
 inline const char* pluginFile() {
     const char* chosen = std::getenv("QORV_PLUGIN");
     return chosen && *chosen ? chosen : QORV_PLUGIN_FILE;
-}
-
-inline intptr_t quietPluginHost(AEffect*, int32_t opcode, int32_t, intptr_t, void*, float) {
-    return opcode == audioMasterVersion ? kVstVersion : 0;
 }
 
 // An effect from the file's entry, set up as hosts do before their first block, the filter on; null
@@ -44,17 +41,6 @@ inline AEffect* loadPluginEffect(int32_t blockSize) {
     effect->dispatcher(effect, effMainsChanged, 0, 1, nullptr, 0.0f);
     effect->setParameter(effect, 0, 1.0f);
     return effect;
-}
-
-// Noise within full scale, as a host hands it over.
-inline std::vector<float> pluginHostSignal(int32_t frames) {
-    std::vector<float> samples(frames);
-    uint32_t state = 12345u;
-    for (float& s : samples) {
-        state = state * 1664525u + 1013904223u;
-        s = static_cast<float>(static_cast<int32_t>(state >> 8) - (1 << 23)) * (1.0f / 16777216.0f);
-    }
-    return samples;
 }
 
 // What the plug-in's block costs at the least. Its cutoff is its own; the time does not depend on it.

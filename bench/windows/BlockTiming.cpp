@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "bench/HostBenchDriver.h"
+#include "bench/HostSignal.h"
 #include "bench/windows/MedianTiming.h"
 #include "host/DiscardedOutput.h"
 #include "host/HostCallback.h"
@@ -20,17 +21,6 @@ using host_bench::BenchDriver;
 using host_bench::kBlock;
 using qorv::host::StandaloneHost;
 
-// Noise within full scale from integers alone, the same on both platforms.
-std::vector<float> hostSignal() {
-    std::vector<float> samples(kBlock);
-    uint32_t state = 12345u;
-    for (float& s : samples) {
-        state = state * 1664525u + 1013904223u;
-        s = static_cast<float>(static_cast<int32_t>(state >> 8) - (1 << 23)) * (1.0f / 16777216.0f);
-    }
-    return samples;
-}
-
 double effectsAlone(int count) {
     std::vector<AEffect*> effects;
     for (int k = 0; k < count; ++k) {
@@ -38,7 +28,7 @@ double effectsAlone(int count) {
         effect->dispatcher(effect, effSetSampleRate, 0, 0, nullptr, static_cast<float>(host_bench::kRate));
         effects.push_back(effect);
     }
-    std::vector<float> input = hostSignal(), left(kBlock), right(kBlock);
+    std::vector<float> input = zq_bench::pluginHostSignal(kBlock), left(kBlock), right(kBlock);
     float* inputs[] = {input.data()};
     float* outputs[] = {left.data(), right.data()};
     volatile float sink = 0.0f;
@@ -54,7 +44,7 @@ double effectsAlone(int count) {
 }  // namespace
 
 int main() {
-    BenchDriver::signal = hostSignal();
+    BenchDriver::signal = zq_bench::pluginHostSignal(kBlock);
     for (const int count : {1, 4, 32}) {
         qorv::host::SilentMenuBar menus;
         StandaloneHost host(menus, 0, host_bench::benchSetup());

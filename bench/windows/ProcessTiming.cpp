@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "bench/HostSignal.h"
 #include "bench/windows/MedianTiming.h"
 #include "vst2/Abi.h"
 
@@ -35,21 +36,6 @@ Entry loadEntry(const char* path) {
 #endif
 }
 
-intptr_t hostCallback(AEffect*, int32_t opcode, int32_t, intptr_t, void*, float) {
-    return opcode == audioMasterVersion ? kVstVersion : 0;
-}
-
-// Noise within full scale from integers alone, the same on both platforms.
-std::vector<float> hostSignal(int32_t frames) {
-    std::vector<float> samples(frames);
-    uint32_t state = 12345u;
-    for (float& s : samples) {
-        state = state * 1664525u + 1013904223u;
-        s = static_cast<float>(static_cast<int32_t>(state >> 8) - (1 << 23)) * (1.0f / 16777216.0f);
-    }
-    return samples;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -58,7 +44,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const Entry entry = loadEntry(argv[1]);
-    AEffect* effect = entry ? entry(&hostCallback) : nullptr;
+    AEffect* effect = entry ? entry(&zq_bench::quietPluginHost) : nullptr;
     if (effect == nullptr) {
         std::fprintf(stderr, "qorv_process_timing: %s: no effect from VSTPluginMain\n", argv[1]);
         return 1;
@@ -67,7 +53,7 @@ int main(int argc, char** argv) {
     effect->dispatcher(effect, effSetBlockSize, 0, 512, nullptr, 0.0f);
     effect->dispatcher(effect, effMainsChanged, 0, 1, nullptr, 0.0f);
     for (const int32_t frames : {64, 512}) {
-        std::vector<float> input = hostSignal(frames), left(frames), right(frames);
+        std::vector<float> input = zq_bench::pluginHostSignal(frames), left(frames), right(frames);
         float* inputs[] = {input.data()};
         float* outputs[] = {left.data(), right.data()};
         volatile float sink = 0.0f;
