@@ -146,13 +146,15 @@ void ZQ_Win::repaint(const ZQ_Rect&) {}
 void ZQ_Win::composeCell(int32_t column, int32_t row, const ZQ_Rect& part) {
     const int32_t cellLeft = column * kCellSize, cellTop = row * kCellSize;
     cells[row * columns + column].forEach<ZQ_Wid>([&](ZQ_Wid* widget) {
+        // Another thread may switch these during the paint: the widget is drawn as they were read.
+        const bool enabled = widget->enabled != 0;
         if (!widget->visible) return;
         const ZQ_Rect o = widget->rect().intersect(part);
         if (o.empty()) return;
         const ZQ_Rect source{o.left - widget->left, o.top - widget->top, o.right - widget->left,
                              o.bottom - widget->top};
         const int32_t x = o.left - cellLeft, y = o.top - cellTop;
-        if (widget != hovered && widget->enabled) {
+        if (widget != hovered && enabled) {
             widget->draw(back_buffer, x, y, source);
             return;
         }
@@ -160,7 +162,7 @@ void ZQ_Win::composeCell(int32_t column, int32_t row, const ZQ_Rect& part) {
             std::memset(static_cast<void*>(scratch.row(y + dy) + x), 0, sizeof(ZQ_Pix_A32) * o.width());
         widget->draw(scratch, x, y, source);
         // Disabled wins over hovered: a disabled control under the mouse is faded, not brightened.
-        const int32_t numerator = widget->enabled ? 3 : 2, denominator = widget->enabled ? 2 : 5;
+        const int32_t numerator = enabled ? 3 : 2, denominator = enabled ? 2 : 5;
         for (int32_t dy = 0; dy < o.height(); ++dy) {
             ZQ_Pix_A32* p = scratch.row(y + dy) + x;
             for (int32_t i = 0; i < o.width(); ++i) scalePixel(p[i], numerator, denominator);
