@@ -6,6 +6,10 @@
 
 #include "ZQ/Wid/Wid.h"
 
+#if defined(__SANITIZE_THREAD__)
+#include <sanitizer/tsan_interface.h>
+#endif
+
 namespace {
 
 // Every frame window alive in the process, so that a handle given to a widget can be checked first.
@@ -32,6 +36,21 @@ void scalePixel(ZQ_Pix_A32& p, int32_t numerator, int32_t denominator) {
     }
     for (uint8_t* c : {&p.b, &p.g, &p.r})
         *c = static_cast<uint8_t>(std::min(255, *c * numerator / denominator));
+}
+
+// Waits at most `timeout` for the paint lock. The thread checker does not see the clock-based wait
+// std::timed_mutex makes, so it is told the outcome: it then checks the hand-over from one paint to
+// the next as it does for any lock.
+bool lockWithin(std::unique_lock<std::timed_mutex>& lock, std::chrono::milliseconds timeout) {
+#if defined(__SANITIZE_THREAD__)
+    void* const handle = lock.mutex()->native_handle();
+    __tsan_mutex_pre_lock(handle, __tsan_mutex_try_lock);
+    const bool taken = lock.try_lock_for(timeout);
+    __tsan_mutex_post_lock(handle, __tsan_mutex_try_lock | (taken ? 0u : __tsan_mutex_try_lock_failed), 0);
+    return taken;
+#else
+    return lock.try_lock_for(timeout);
+#endif
 }
 
 void copyIntoPicture(void* context, const ZQ_Rect& area, const ZQ_Pic_Base<ZQ_Pix_A32>& backBuffer,
@@ -174,7 +193,7 @@ void ZQ_Win::composeCell(int32_t column, int32_t row, const ZQ_Rect& part) {
 bool ZQ_Win::paint(const ZQ_Rect& area, ZQ_Win_Present present, void* context) {
     if (area.empty()) return true;
     std::unique_lock lock(paintLock_, std::defer_lock);
-    if (!lock.try_lock_for(paintTimeout_)) return false;
+    if (!lockWithin(lock, paintTimeout_)) return false;
     if (!back_buffer.pixels || !scratch.pixels) return true;
 
     const int32_t firstRow = std::max(0, area.top / kCellSize);

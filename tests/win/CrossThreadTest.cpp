@@ -1,9 +1,10 @@
-// A host's thread sets the controls by command, as a parameter reaction does, while the window's
-// thread paints them. Painting reads each control's state while the other thread writes it; the
-// ThreadSanitizer build reports any access the two threads do not agree on.
+// A host's thread sets the controls by command, as a parameter reaction does, and so repaints them
+// while the window's thread paints. Painting reads each control's state while the other thread writes
+// it; the ThreadSanitizer build reports any access the two threads do not agree on.
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "ZQ/Core/Interpreter.h"
@@ -26,17 +27,25 @@ char cEnabled[] = "ZQ_Wid %o -enabled %i";
 constexpr int32_t kWidth = 128, kHeight = 64;
 constexpr int kChanges = 2000;
 
+// Stands in for the platform window: a repaint, from whichever thread, lands in `screen` at once.
+class ScreenWin : public ZQ_Win {
+public:
+    ScreenWin() : ZQ_Win(kWidth, kHeight) { screen.create(kWidth, kHeight); }
+    void repaint(const ZQ_Rect& rect) override { EXPECT_TRUE(paint(rect, screen)); }
+    void repaintAll() { repaint({0, 0, kWidth, kHeight}); }
+
+    ZQ_Pic<ZQ_Pix_A32> screen;
+};
+
 // The window and its two controls, made and attached as the editor makes its own.
 struct Controls {
-    ZQ_Win win{kWidth, kHeight};
+    ScreenWin win;
     // Opaque below everything, so that a paint leaves no trace of the ones before it.
     wintest::Stamp background{{0, 0, kWidth, kHeight}, {40, 80, 120, 255}};
     ZQ_Wid_Butt* button = nullptr;
     ZQ_Wid_Knob* knob = nullptr;
-    ZQ_Pic<ZQ_Pix_A32> screen;
 
     Controls() {
-        screen.create(kWidth, kHeight);
         win.attach(&background);
         EXPECT_EQ(ZQ_command(cMakeButton, &button), ZQ_OK);
         EXPECT_EQ(ZQ_command(cMakeKnob, &knob), ZQ_OK);
@@ -52,10 +61,6 @@ struct Controls {
         ZQ_command(cButtonState, button, i % 2);
         ZQ_command(cKnobValue, knob, double(20 + (i * 37) % 19980));
         ZQ_command(cEnabled, knob, int(i % 3 != 0));
-    }
-    const ZQ_Pic<ZQ_Pix_A32>& shown() {
-        EXPECT_TRUE(win.paint({0, 0, kWidth, kHeight}, screen));
-        return screen;
     }
 };
 
@@ -78,15 +83,20 @@ TEST(Win, ControlsSetOnAnotherThreadWhileTheWindowPaintsEndAsSet) {
         for (int i = 0; i < kChanges; ++i) painted.change(i);
         done = true;
     });
-    // The window's thread paints on until the host has finished, at least a few times.
-    for (int paints = 0; paints < 20 || !done; ++paints) painted.shown();
+    // The window's thread paints the whole area on until the host has finished, at least a few times,
+    // with pauses as between expose events: a paint that waits past the time-out would be skipped.
+    for (int paints = 0; paints < 20 || !done; ++paints) {
+        painted.win.repaintAll();
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
     host.join();
 
-    // Painted afterwards, the window shows what the last change set, as a window that only ever saw
-    // that change shows it.
+    // Without painting again, the screen shows what the last change set (each change repainted its
+    // control), as a window that only ever saw that change shows it.
     Controls settled;
     settled.change(kChanges - 1);
+    settled.win.repaintAll();
     EXPECT_TRUE(painted.button->state == settled.button->state);
     EXPECT_EQ(int32_t(painted.knob->frame), int32_t(settled.knob->frame));
-    EXPECT_TRUE(samePixels(painted.shown(), settled.shown()));
+    EXPECT_TRUE(samePixels(painted.win.screen, settled.win.screen));
 }
