@@ -48,10 +48,11 @@ threaded() {
   # headless window and widget tests) in a ThreadSanitizer build of their own, only those targets.
   cmake -S . -B build-tsan -DZQ_SANITIZE=thread -DZQ_BUILD_BENCHMARKS=OFF -DZQ_WARNINGS_AS_ERRORS="$werror"
   # The ALSA driver's streaming thread walks the channel lists that free deletes: its tests run here too.
-  cmake --build build-tsan -j "$(nproc)" --target x11_tests win_tests alsa_tests alsa_paced_tests
+  # The LV2 interface's tests load its module, whose host reactions paint from the host's thread.
+  cmake --build build-tsan -j "$(nproc)" --target x11_tests win_tests lv2ui_tests alsa_tests alsa_paced_tests
   # tests/tsan.supp says why each of its entries is a false positive; any other report fails the test.
   TSAN_OPTIONS="suppressions=$PWD/tests/tsan.supp" \
-    ctest --test-dir build-tsan --output-on-failure -j "$(nproc)" --timeout "$timeout" -R '^(FrameWindow|Win|Mouse|Widgets|Alsa[A-Za-z]*)\.|/AlsaStreaming\.'
+    ctest --test-dir build-tsan --output-on-failure -j "$(nproc)" --timeout "$timeout" -R '^(FrameWindow|Win|Mouse|Widgets|Lv2Ui|Alsa[A-Za-z]*)\.|/AlsaStreaming\.'
 }
 
 plain() {

@@ -2,12 +2,15 @@
 // proposes the opposite state to the owner's value object or toggles the button itself.
 #pragma once
 
+#include <atomic>
+
 #include "ZQ/Wid/Strip.h"
 
 class ZQ_API ZQ_Wid_Butt : public ZQ_Wid_Strip {
 public:
-    bool state = false;
-    int32_t shown_frame = 0;  // the frame hit testing reads, as of the last redraw
+    // Set on a host's thread while the window's thread paints and hit-tests: each is read whole.
+    std::atomic<bool> state{false};
+    std::atomic<int32_t> shown_frame{0};  // the frame hit testing reads, as of the last redraw
 
     // With notification, a new state redraws and then calls `com`; without, nothing changes. Answers
     // the state.

@@ -53,7 +53,9 @@ float ZQ_Wid_Knob::moveTo(float v) {
 }
 
 void ZQ_Wid_Knob::draw(ZQ_Pic_Base<ZQ_Pix_A32>& target, int32_t x, int32_t y, const ZQ_Rect& rect) {
-    if (frame >= 0) strip.draw_frame(static_cast<uint32_t>(frame), target, x, y, rect);
+    // Read once: the position may change while the knob is drawn.
+    const int32_t shown = frame;
+    if (shown >= 0) strip.draw_frame(static_cast<uint32_t>(shown), target, x, y, rect);
 }
 
 void ZQ_Wid_Knob::redraw() {

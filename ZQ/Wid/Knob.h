@@ -2,6 +2,8 @@
 // Each pixel a drag goes right or up is one position more.
 #pragma once
 
+#include <atomic>
+
 #include "ZQ/Wid/Strip.h"
 
 class ZQ_API ZQ_Wid_Knob : public ZQ_Wid_Strip {
@@ -9,7 +11,8 @@ public:
     // Where the drag counts from: a point in widget pixels and the position shown at that point.
     int32_t anchor_x = 0, anchor_y = 0, anchor_frame = 0;
     float min = 0.0f, max = 100.0f;  // min may exceed max
-    int32_t frame = 0;               // may lie outside the strip
+    // May lie outside the strip. A host's thread moves the knob while the window's thread paints it.
+    std::atomic<int32_t> frame{0};
 
     // The value of position `position`.
     float valueOf(int32_t position) const;

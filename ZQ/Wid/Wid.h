@@ -2,6 +2,7 @@
 // may answer the mouse. Its class name applies the common options to a widget of any kind.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -19,8 +20,9 @@ public:
     ZQ_Chain_Item membership{this};  // in the window's widget list
     int32_t left = 0, top = 0;
     int32_t width = 0, height = 0;
-    int32_t visible = 1;  // any non-zero value counts as true
-    int32_t enabled = 1;
+    // A host's thread may set these while the window's thread paints: each is read whole.
+    std::atomic<int32_t> visible{1};  // any non-zero value counts as true
+    std::atomic<int32_t> enabled{1};
     // One entry per cell the widget was registered in; empty while detached.
     std::unique_ptr<ZQ_Win_Cell_Entry[]> cell_entries;
     int32_t cellEntryCount = 0;

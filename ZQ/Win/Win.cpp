@@ -6,6 +6,10 @@
 
 #include "ZQ/Wid/Wid.h"
 
+#if defined(__SANITIZE_THREAD__)
+#include <sanitizer/tsan_interface.h>
+#endif
+
 namespace {
 
 // Every frame window alive in the process, so that a handle given to a widget can be checked first.
@@ -32,6 +36,21 @@ void scalePixel(ZQ_Pix_A32& p, int32_t numerator, int32_t denominator) {
     }
     for (uint8_t* c : {&p.b, &p.g, &p.r})
         *c = static_cast<uint8_t>(std::min(255, *c * numerator / denominator));
+}
+
+// Waits at most `timeout` for the paint lock. The thread checker does not see the clock-based wait
+// std::timed_mutex makes, so it is told the outcome: it then checks the hand-over from one paint to
+// the next as it does for any lock.
+bool lockWithin(std::unique_lock<std::timed_mutex>& lock, std::chrono::milliseconds timeout) {
+#if defined(__SANITIZE_THREAD__)
+    void* const handle = lock.mutex()->native_handle();
+    __tsan_mutex_pre_lock(handle, __tsan_mutex_try_lock);
+    const bool taken = lock.try_lock_for(timeout);
+    __tsan_mutex_post_lock(handle, __tsan_mutex_try_lock | (taken ? 0u : __tsan_mutex_try_lock_failed), 0);
+    return taken;
+#else
+    return lock.try_lock_for(timeout);
+#endif
 }
 
 void copyIntoPicture(void* context, const ZQ_Rect& area, const ZQ_Pic_Base<ZQ_Pix_A32>& backBuffer,
@@ -146,13 +165,15 @@ void ZQ_Win::repaint(const ZQ_Rect&) {}
 void ZQ_Win::composeCell(int32_t column, int32_t row, const ZQ_Rect& part) {
     const int32_t cellLeft = column * kCellSize, cellTop = row * kCellSize;
     cells[row * columns + column].forEach<ZQ_Wid>([&](ZQ_Wid* widget) {
+        // Another thread may switch these during the paint: the widget is drawn as they were read.
+        const bool enabled = widget->enabled != 0;
         if (!widget->visible) return;
         const ZQ_Rect o = widget->rect().intersect(part);
         if (o.empty()) return;
         const ZQ_Rect source{o.left - widget->left, o.top - widget->top, o.right - widget->left,
                              o.bottom - widget->top};
         const int32_t x = o.left - cellLeft, y = o.top - cellTop;
-        if (widget != hovered && widget->enabled) {
+        if (widget != hovered && enabled) {
             widget->draw(back_buffer, x, y, source);
             return;
         }
@@ -160,7 +181,7 @@ void ZQ_Win::composeCell(int32_t column, int32_t row, const ZQ_Rect& part) {
             std::memset(static_cast<void*>(scratch.row(y + dy) + x), 0, sizeof(ZQ_Pix_A32) * o.width());
         widget->draw(scratch, x, y, source);
         // Disabled wins over hovered: a disabled control under the mouse is faded, not brightened.
-        const int32_t numerator = widget->enabled ? 3 : 2, denominator = widget->enabled ? 2 : 5;
+        const int32_t numerator = enabled ? 3 : 2, denominator = enabled ? 2 : 5;
         for (int32_t dy = 0; dy < o.height(); ++dy) {
             ZQ_Pix_A32* p = scratch.row(y + dy) + x;
             for (int32_t i = 0; i < o.width(); ++i) scalePixel(p[i], numerator, denominator);
@@ -172,7 +193,7 @@ void ZQ_Win::composeCell(int32_t column, int32_t row, const ZQ_Rect& part) {
 bool ZQ_Win::paint(const ZQ_Rect& area, ZQ_Win_Present present, void* context) {
     if (area.empty()) return true;
     std::unique_lock lock(paintLock_, std::defer_lock);
-    if (!lock.try_lock_for(paintTimeout_)) return false;
+    if (!lockWithin(lock, paintTimeout_)) return false;
     if (!back_buffer.pixels || !scratch.pixels) return true;
 
     const int32_t firstRow = std::max(0, area.top / kCellSize);

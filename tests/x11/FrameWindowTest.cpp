@@ -72,7 +72,7 @@ struct Scene {
 
     static void reportFrame(void* datum) {
         auto* scene = static_cast<Scene*>(datum);
-        scene->shownFrame = scene->knob.frame;
+        scene->shownFrame = scene->knob.frame.load();
     }
 };
 
