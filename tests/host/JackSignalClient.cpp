@@ -4,7 +4,8 @@
 // It records its own counting signal and each --record port, feeds the signal into the --feed port
 // once the recording runs, says "feeding", and then "buffer N" whenever the server's buffer size
 // changes. On SIGTERM it writes FILE (the frame count as a 64-bit integer, then the recording of the
-// signal and of each port in turn, 32-bit floats) and ends with status 0.
+// signal and of each port in turn, 32-bit floats), says "xruns N" (the late cycles the server announced
+// to either of its clients) and ends with status 0.
 #include <signal.h>
 
 #include <chrono>
@@ -87,8 +88,11 @@ int main(int argc, char** argv) {
         std::printf("buffer %u\n", size);
         std::fflush(stdout);
     }
+    const long xruns = feeder.xruns() + recorder.xruns();
     feeder.close();
     recorder.close();
+    std::printf("xruns %ld\n", xruns);
+    std::fflush(stdout);
     const auto frames = static_cast<int64_t>(recorder.recorded());
     std::ofstream out(file, std::ios::binary);
     out.write(reinterpret_cast<const char*>(&frames), sizeof frames);

@@ -14,6 +14,7 @@
 
 #include "host/Plugin.h"
 #include "host/Render.h"
+#include "tests/rts/JackTestClient.h"
 #include "tests/rts/PipeWireServer.h"
 #include "tests/support/Program.h"
 #include "tests/support/RunningProgram.h"
@@ -88,9 +89,10 @@ long mismatches(const Recording& recording) {
 }
 
 // The live mode on PipeWire's JACK: the signal goes through the effect exactly while the quantum goes
-// to 128 frames, to 2048 and back to 1024, and SIGINT ends it with status 0. A late
-// cycle on a loaded machine (an xrun) costs the effect a block of its input, so such a run is measured
-// again; a difference without an xrun is a fault.
+// to 128 frames, to 2048 and back to 1024, and SIGINT ends it with status 0. A late cycle on a loaded
+// machine costs a client a block, so a run is measured again when the server announced an xrun to the
+// program or to the test's own clients, or when the recording of the fed signal itself jumps; a
+// difference without any of these is a fault.
 TEST_F(PipeWireProgram, LiveFiltersTheSignalExactlyAcrossQuantumChangesAndStopsOnSigint) {
     const std::string file = testing::TempDir() + "zq-pipewire-recording-" + std::to_string(getpid());
     for (int attempt = 0; attempt < 3; ++attempt) {
@@ -124,7 +126,12 @@ TEST_F(PipeWireProgram, LiveFiltersTheSignalExactlyAcrossQuantumChangesAndStopsO
         std::printf("[ pipewire ] %zu frames, %ld differ, %ld xruns\n", recording.fed.size(), differ,
                     lastXruns(live.seen));
         if (differ == 0) return;
-        ASSERT_GT(lastXruns(live.seen), 0) << differ << " samples differ without an xrun";
+        const long clientXruns = lastXruns(client.seen);
+        const bool fedWhole = zq_test::carriesSignal(recording.fed, recording.fed.size() / 2, 0);
+        std::printf("[ pipewire ] the test's clients saw %ld xruns; the fed signal %s\n", clientXruns,
+                    fedWhole ? "is whole" : "jumps");
+        ASSERT_TRUE(lastXruns(live.seen) > 0 || clientXruns > 0 || !fedWhole)
+            << differ << " samples differ without an xrun";
     }
     FAIL() << "every run had xruns";
 }

@@ -37,6 +37,7 @@ public:
             recordings_[static_cast<std::size_t>(i)].resize(kCapacity);
         }
         jack_set_process_callback(client_, process, this);
+        jack_set_xrun_callback(client_, countXrun, this);
         if (jack_activate(client_) != 0) {
             jack_client_close(client_);
             client_ = nullptr;
@@ -62,6 +63,8 @@ public:
     }
 
     long recorded() const { return written_.load(std::memory_order_acquire); }
+    // The late cycles the server announced to this client.
+    long xruns() const { return xruns_.load(std::memory_order_relaxed); }
     // The recording of `recorder` as far as it has been written.
     std::vector<float> recording(int recorder) const {
         const auto& samples = recordings_[static_cast<std::size_t>(recorder)];
@@ -69,6 +72,10 @@ public:
     }
 
 private:
+    static int countXrun(void* self) {
+        static_cast<TestClient*>(self)->xruns_.fetch_add(1, std::memory_order_relaxed);
+        return 0;
+    }
     static int process(jack_nframes_t frames, void* self) {
         static_cast<TestClient*>(self)->run(frames);
         return 0;
@@ -93,6 +100,7 @@ private:
     std::vector<std::vector<float>> recordings_;
     long played_ = 0;
     std::atomic<long> written_{0};
+    std::atomic<long> xruns_{0};
 };
 
 // Whether `samples` hold, from their first nonzero sample to the silence that follows it (or their
