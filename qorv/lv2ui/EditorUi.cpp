@@ -2,17 +2,9 @@
 
 #include <cmath>
 
-#include "qorv/app/EditorLayout.h"
+#include "qorv/app/CutoffLaw.h"
 
 namespace qorv::lv2ui {
-
-namespace {
-
-float cutoffOf(float position) {
-    return ZQ_Application::cutoffOf(position, layout::kKnobMin, layout::kKnobMax);
-}
-
-}  // namespace
 
 EditorUi::EditorUi(Write write, void* host)
     : frame_(application_.width, application_.height),
@@ -45,7 +37,7 @@ void EditorUi::portChanged(uint32_t port, float value) {
     // notification with the datum the bound control would hand.
     ZQ_Application::Param* param = nullptr;
     if (port == kCutoffPort) {
-        const float position = ZQ_Application::positionFor(value, layout::kKnobMin, layout::kKnobMax);
+        const float position = knobPositionFor(value);
         reported_.position = position;
         param = &application_.frequencyParam;
         param->payload = ZQ_value::ofFloat(position).payload;
@@ -71,7 +63,7 @@ void EditorUi::idle() {
     const float position = application_.position.load();
     if (position != reported_.position) {
         reported_.position = position;
-        write_(host_, kCutoffPort, cutoffOf(position));
+        write_(host_, kCutoffPort, knobCutoff(position));
     }
     const int32_t on = application_.on.load();
     if (on != reported_.on) {

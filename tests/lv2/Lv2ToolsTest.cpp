@@ -45,9 +45,9 @@ std::vector<std::string> turtleFiles(const fs::path& folder) {
     return files;
 }
 
-// sord_validate on the system's LV2 specifications and `files`.
+// sord_validate on the LV2 schemas the system installs and on `files`.
 zq_test::ProgramRun validate(const std::vector<std::string>& files) {
-    std::vector<std::string> arguments = turtleFiles(LV2_SPECIFICATIONS);
+    std::vector<std::string> arguments = turtleFiles(LV2_SCHEMAS);
     arguments.insert(arguments.end(), files.begin(), files.end());
     return runProgram(SORD_VALIDATE, arguments);
 }
